@@ -1,0 +1,5 @@
+#include "runtime/device_globals.h"
+
+gfx::RefPtr<gfx::Device> g_pDevice;
+gfx::RefPtr<gfx::Context> g_pContext;
+gfx::RefPtr<gfx::SwapChain> g_pSwapChain;

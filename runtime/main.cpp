@@ -1,0 +1,112 @@
+// KX_Sim: plays the project in the working directory.
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <backends/imgui_impl_glfw.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/cleanup_stack.h"
+#include "core/device_glue.h"
+#include "core/error_handler.h"
+#include "core/imgui_renderer.h"
+#include "core/scene.h"
+#include "runtime/camera.h"
+#include "runtime/device_globals.h"
+
+namespace {
+
+constexpr const char* kInitError = "Initialization Error";
+constexpr const char* kWindowTitle = "Kelvara Engine™";
+constexpr const char* kDebugFont = "backends/imgui-master/misc/fonts/unifont-16.0.04.ttf";
+
+CleanupStack g_startup;
+
+// Releases what start-up created so far, newest first, then reports and exits.
+[[noreturn]] void Fatal(const std::string& title, const std::string& message) {
+    g_startup.RunAll();
+    ErrorHandler::ShowFatalError(title, message);
+}
+
+void ReleaseDeviceObjects() {
+    g_pSwapChain.reset();
+    g_pContext.reset();
+    g_pDevice.reset();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    configureRendererFromArgs(argc, argv);
+    ErrorHandler::InstallSignalHandlers();
+
+    std::vector<shapeProp> scene;
+    std::vector<materialProp> materials;
+    std::vector<std::string> sounds;
+    windowState::currentShape = -1;
+    windowState::changes = false;
+
+    if (glfwInit() != GLFW_TRUE) Fatal(kInitError, "Failed to initialize GLFW");
+    g_startup.Push([] { glfwTerminate(); });
+
+    glfwWindowHint(GLFW_CLIENT_API, getGlfwClientApiHint());
+    setDeviceWindowHints();
+    GLFWwindow* window = glfwCreateWindow(1280, 720, kWindowTitle, nullptr, nullptr);
+    if (!window) Fatal(kInitError, "Failed to create GLFW window");
+    g_startup.Push([window] { glfwDestroyWindow(window); });
+
+    g_startup.Push(ReleaseDeviceObjects);
+    if (!createDeviceAndSwapChain(window, g_pDevice, g_pContext, g_pSwapChain))
+        Fatal(kInitError, "Failed to create the rendering device and swap chain");
+    if (!g_pDevice || !g_pContext || !g_pSwapChain)
+        Fatal(kInitError, "Failed to initialize the Diligent rendering backend");
+
+    std::error_code cwdError;
+    windowState::PName = std::filesystem::current_path(cwdError).string();
+
+    auto imguiRenderer = std::make_unique<ImGuiRenderer>(*g_pDevice, g_pSwapChain->GetDesc());
+    g_startup.Push([&imguiRenderer] { imguiRenderer.reset(); });
+    if (!imguiRenderer->IsValid() || !ImGui_ImplGlfw_InitForOther(window, true))
+        Fatal(kInitError, "Failed to initialize the ImGui GLFW backend");
+    g_startup.Push([] { ImGui_ImplGlfw_Shutdown(); });
+    g_startup.Push([] { g_pContext->Flush(); });
+    if (!AddImGuiFontFromFile(kDebugFont, 16.0f)) Fatal(kInitError, "Failed to load the font");
+
+    double previousTime = 0;
+    int lastWidth = 0, lastHeight = 0;
+    while (!glfwWindowShouldClose(window)) {
+        glfwPollEvents();
+        const double now = glfwGetTime();
+        [[maybe_unused]] const float dt = static_cast<float>(now - previousTime);
+
+        ImGui_ImplGlfw_NewFrame();
+        const gfx::SwapChainDesc& desc = g_pSwapChain->GetDesc();
+        imguiRenderer->NewFrame(desc.Width, desc.Height, desc.PreTransform);
+
+        int width = 0, height = 0;
+        glfwGetFramebufferSize(window, &width, &height);
+        if (width > 0 && height > 0) {
+            c.projection = camera::Projection(c.fov, width, height);
+            if (width != lastWidth || height != lastHeight) {
+                g_pSwapChain->Resize(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+                lastWidth = width;
+                lastHeight = height;
+            }
+        }
+
+        g_pContext->SetRenderTargets(*g_pSwapChain);
+        const float clearColor[4] = {0.05f, 0.05f, 0.08f, 1.0f};
+        g_pContext->ClearRenderTarget(clearColor);
+        g_pContext->ClearDepthStencil(1.0f, 0);
+
+        imguiRenderer->Render(*g_pContext);
+        presentFrame(window, g_pSwapChain.get());
+        previousTime = now;
+    }
+
+    // Shutdown: the same releases as a failed start-up, newest first.
+    g_startup.RunAll();
+    return 0;
+}

@@ -1,0 +1,10 @@
+// Lookup of the level's font and UI document paths inside the project directory.
+#pragma once
+
+#include <filesystem>
+
+// An absolute p as it is; else project/p or project/Fonts/p when that is a regular file
+// (made absolute); else project/Fonts/p unchanged.
+std::filesystem::path ResolveProjectFontPath(const std::filesystem::path& project, const std::filesystem::path& p);
+// The same with the Code folder.
+std::filesystem::path ResolveProjectFilePath(const std::filesystem::path& project, const std::filesystem::path& p);

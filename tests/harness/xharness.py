@@ -1,0 +1,278 @@
+"""Test harness for programs in real X11 windows.
+
+Starts a private Xvfb server on a free display, runs programs in it, finds their windows by
+title, takes screenshots (xwd + netpbm), reads pixels, sends keys and closes windows the way a
+window manager does. Everything is torn down when the `with` block ends.
+
+Paths come from the environment that ctest sets: KX_BIN (the runnable installation) and
+KX_TOOLS (the folder holding the xclose helper).
+"""
+import json
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+BIN = Path(os.environ.get("KX_BIN", "")).resolve() if os.environ.get("KX_BIN") else None
+TOOLS = Path(os.environ.get("KX_TOOLS", "")).resolve() if os.environ.get("KX_TOOLS") else None
+
+
+def binary(name):
+    """Path of a program of the installation under test."""
+    if BIN is None:
+        raise RuntimeError("KX_BIN is not set")
+    return str(BIN / name)
+
+
+class Image:
+    """An RGB screenshot."""
+
+    def __init__(self, width, height, pixels):
+        self.width, self.height, self.pixels = width, height, pixels
+
+    @classmethod
+    def from_ppm(cls, data):
+        # P6 header: magic, width, height, maxval, separated by whitespace (no comments from xwdtopnm).
+        fields, pos = [], 0
+        while len(fields) < 4:
+            while data[pos:pos + 1].isspace():
+                pos += 1
+            start = pos
+            while not data[pos:pos + 1].isspace():
+                pos += 1
+            fields.append(data[start:pos])
+        pos += 1
+        if fields[0] != b"P6" or int(fields[3]) != 255:
+            raise ValueError("unexpected screenshot format %r" % fields)
+        width, height = int(fields[1]), int(fields[2])
+        return cls(width, height, data[pos:pos + width * height * 3])
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.pixels[i:i + 3])
+
+    def save_png(self, path):
+        ppm = b"P6\n%d %d\n255\n" % (self.width, self.height) + self.pixels
+        png = subprocess.run(["pnmtopng"], input=ppm, capture_output=True, check=True).stdout
+        Path(path).parent.mkdir(parents=True, exist_ok=True)
+        Path(path).write_bytes(png)
+
+    def count(self, predicate, step=1):
+        """Number of sampled pixels for which predicate((r, g, b)) holds."""
+        n = 0
+        for y in range(0, self.height, step):
+            for x in range(0, self.width, step):
+                if predicate(self.pixel(x, y)):
+                    n += 1
+        return n
+
+
+def close_to(a, b, tolerance=6):
+    return all(abs(int(p) - int(q)) <= tolerance for p, q in zip(a, b))
+
+
+class Program:
+    """A program started on the harness's display."""
+
+    def __init__(self, display, args, cwd=None, env=None, stdin=None):
+        self.display = display
+        merged = dict(display.env)
+        if env:
+            merged.update(env)
+        self.proc = subprocess.Popen(args, cwd=cwd, env=merged, stdin=stdin or subprocess.DEVNULL,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                     start_new_session=True)
+        self.stdout = self.stderr = None
+
+    def wait(self, timeout=30):
+        """Waits for the exit; returns the status. Output is kept in .stdout and .stderr."""
+        try:
+            out, err = self.proc.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.kill()
+            out, err = self.proc.communicate()
+            raise
+        self.stdout, self.stderr = out.decode(errors="replace"), err.decode(errors="replace")
+        return self.proc.returncode
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def kill(self):
+        if self.proc.poll() is None:
+            try:
+                os.killpg(self.proc.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+
+
+class Display:
+    """A private Xvfb server: `with Display() as d: ...`."""
+
+    def __init__(self, width=1920, height=1080, extra_args=()):
+        self.size = (width, height)
+        self.extra_args = list(extra_args)
+        self.server = None
+        self.programs = []
+        self.env = dict(os.environ)
+
+    def __enter__(self):
+        read_fd, write_fd = os.pipe()
+        w, h = self.size
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % (w, h), "-nolisten", "tcp",
+             "-noreset"] + self.extra_args,
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        number = b""
+        deadline = time.time() + 20
+        while not number.endswith(b"\n") and time.time() < deadline:
+            chunk = os.read(read_fd, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_fd)
+        if not number.strip():
+            self.server.kill()
+            raise RuntimeError("Xvfb did not start")
+        self.env["DISPLAY"] = ":" + number.decode().strip()
+        return self
+
+    def __exit__(self, *exc):
+        for p in self.programs:
+            p.kill()
+            try:
+                p.proc.communicate(timeout=5)
+            except Exception:
+                pass
+        if self.server:
+            self.server.terminate()
+            try:
+                self.server.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.server.kill()
+        return False
+
+    def start(self, args, cwd=None, env=None, stdin=None):
+        p = Program(self, args, cwd=cwd, env=env, stdin=stdin)
+        self.programs.append(p)
+        return p
+
+    def xdotool(self, *args, check=True):
+        r = subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env, capture_output=True, text=True)
+        if check and r.returncode != 0:
+            raise RuntimeError("xdotool %s failed: %s" % (" ".join(map(str, args)), r.stderr.strip()))
+        return r.stdout.strip()
+
+    def find_window(self, title, timeout=20, program=None):
+        """Id of the first visible window whose title matches exactly; waits for it to appear."""
+        deadline = time.time() + timeout
+        pattern = "^" + "".join("\\" + ch if ch in ".^$*+?()[]{}|\\" else ch for ch in title) + "$"
+        while time.time() < deadline:
+            if program is not None and not program.running():
+                raise RuntimeError("program ended before its window %r appeared" % title)
+            out = self.xdotool("search", "--onlyvisible", "--name", pattern, check=False)
+            if out:
+                return out.splitlines()[0]
+            time.sleep(0.1)
+        raise TimeoutError("no window titled %r" % title)
+
+    def window_geometry(self, wid):
+        out = self.xdotool("getwindowgeometry", "--shell", wid)
+        values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+        return int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def window_name(self, wid):
+        return self.xdotool("getwindowname", wid)
+
+    def screenshot(self, wid=None, path=None):
+        """The window's (or the whole screen's) pixels; saved as PNG when a path is given."""
+        target = ["-id", str(wid)] if wid else ["-root"]
+        xwd = subprocess.run(["xwd", "-silent"] + target, env=self.env, capture_output=True, check=True).stdout
+        ppm = subprocess.run(["xwdtopnm"], input=xwd, capture_output=True, check=True).stdout
+        image = Image.from_ppm(ppm)
+        if path:
+            image.save_png(path)
+        return image
+
+    def wait_for(self, predicate, timeout=20, interval=0.2, wid=None):
+        """Takes screenshots until predicate(image) holds; returns the last image."""
+        deadline = time.time() + timeout
+        image = None
+        while time.time() < deadline:
+            try:
+                image = self.screenshot(wid)
+            except subprocess.CalledProcessError:
+                image = None
+            if image is not None and predicate(image):
+                return image
+            time.sleep(interval)
+        return image
+
+    def key(self, wid, *keys):
+        self.xdotool("key", "--window", wid, *keys)
+
+    def type_text(self, wid, text):
+        self.xdotool("type", "--window", wid, "--delay", "20", text)
+
+    def close_window(self, wid):
+        """Sends WM_DELETE_WINDOW, as a window manager's close button does."""
+        if TOOLS is None:
+            raise RuntimeError("KX_TOOLS is not set")
+        subprocess.run([str(TOOLS / "xclose"), str(wid)], env=self.env, check=True)
+
+
+class FakeBoxes:
+    """zenity and xmessage replaced by recording scripts on PATH."""
+
+    def __init__(self, zenity_status=0, xmessage_status=0, absent=()):
+        self.dir = Path(tempfile.mkdtemp(prefix="kx-boxes-"))
+        self.record = self.dir / "record.jsonl"
+        bindir = self.dir / "bin"
+        bindir.mkdir()
+        for name in ("zenity", "xmessage"):
+            if name not in absent:
+                os.symlink(HERE / "fakebox.py", bindir / name)
+        # Keep only the system folders on PATH so the real programs are not found, but the
+        # interpreter and the shell still are.
+        self.env = {
+            "PATH": str(bindir) + ":/usr/local/bin:/usr/bin:/bin",
+            "FAKEBOX_RECORD": str(self.record),
+            "FAKEBOX_STATUS_zenity": str(zenity_status),
+            "FAKEBOX_STATUS_xmessage": str(xmessage_status),
+        }
+        if "zenity" in absent or "xmessage" in absent:
+            # The system copies must not be found either.
+            self.env["PATH"] = str(bindir) + ":" + str(self._shadow_system(absent))
+
+    def _shadow_system(self, absent):
+        """A folder of links to everything in /usr/bin but the absent programs."""
+        shadow = self.dir / "system"
+        shadow.mkdir()
+        for folder in ("/usr/local/bin", "/usr/bin", "/bin"):
+            for entry in os.scandir(folder):
+                if entry.name not in absent and not (shadow / entry.name).exists():
+                    os.symlink(entry.path, shadow / entry.name)
+        return shadow
+
+    def calls(self):
+        if not self.record.exists():
+            return []
+        return [json.loads(line) for line in self.record.read_text().splitlines()]
+
+    def cleanup(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def make_runnable_folder(path):
+    """Gives a project folder the runtime resources a package carries (Shaders, backends)."""
+    path = Path(path)
+    for name in ("Shaders", "backends"):
+        target = path / name
+        if not target.exists():
+            os.symlink(BIN / name, target)
+    return path
