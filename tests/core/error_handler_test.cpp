@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -160,12 +161,15 @@ TEST(CrashMessage, NamesTheSignal) {
 }
 
 namespace {
-volatile int* g_nowhere = nullptr;
+// A page that may not be touched, so a store faults without undefined behaviour at language level.
+volatile int* ProtectedPage() {
+    return static_cast<volatile int*>(mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+}
 
 void CrashBy(int how) {
     switch (how) {
         case 0: abort();
-        case 1: *g_nowhere = 1; break;
+        case 1: *ProtectedPage() = 1; break;
         case 2: raise(SIGSEGV); break;
         case 3: ErrorHandler::SignalHandler(SIGUSR1);
     }

@@ -119,6 +119,9 @@ class Display:
         self.server = None
         self.programs = []
         self.env = dict(os.environ)
+        # Mesa unloads its driver at exit, so leaks inside it show up as "unknown module" and cannot be
+        # suppressed by name: programs in windows run without leak detection; unit tests keep it.
+        self.env["ASAN_OPTIONS"] = (self.env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
 
     def __enter__(self):
         read_fd, write_fd = os.pipe()
