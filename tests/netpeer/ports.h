@@ -1,0 +1,26 @@
+// Free TCP ports chosen at run time, and a listener that never accepts.
+#pragma once
+
+#include <string>
+
+namespace netpeer {
+
+// A port that was free on all addresses a moment ago.
+std::string FreePort();
+
+// A loopback socket that listens but never accepts: the kernel completes the TCP
+// handshake and then nothing more is ever said.
+class SilentListener {
+public:
+    SilentListener();
+    ~SilentListener();
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+    const std::string& Port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    std::string port_;
+};
+
+}  // namespace netpeer
