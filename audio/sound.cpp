@@ -1,0 +1,170 @@
+#include "audio/sound.h"
+
+#include <AL/al.h>
+#include <AL/alext.h>
+#include <fcntl.h>
+#include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <vector>
+
+namespace audio {
+
+namespace {
+
+// Opens path for reading only when it is a regular file; never blocks on a FIFO or device.
+Result OpenRegularFile(const std::string& path, int* fd) {
+    const int opened = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (opened < 0) {
+        switch (errno) {
+            case ENOENT:
+            case ENOTDIR: return Result::DoesNotExist;
+            case EACCES:
+            case EPERM: return Result::AccessDenied;
+            case EISDIR: return Result::IsDirectory;
+            case ENOMEM: return Result::OutOfMemory;
+            default: return Result::Error;
+        }
+    }
+    struct stat info {};
+    Result result = Result::Success;
+    if (fstat(opened, &info) != 0) result = Result::Error;
+    else if (S_ISDIR(info.st_mode)) result = Result::IsDirectory;
+    else if (!S_ISREG(info.st_mode)) result = Result::InvalidFile;
+    else if (fcntl(opened, F_SETFL, fcntl(opened, F_GETFL) & ~O_NONBLOCK) != 0) result = Result::Error;
+    if (result != Result::Success) {
+        close(opened);
+        return result;
+    }
+    *fd = opened;
+    return Result::Success;
+}
+
+Result OpenError() {
+    switch (sf_error(nullptr)) {
+        case SF_ERR_SYSTEM: return Result::Error;
+        case SF_ERR_UNSUPPORTED_ENCODING: return Result::FormatNotSupported;
+        default: return Result::InvalidFile;  // unrecognised, malformed or a format's own code
+    }
+}
+
+// The 16-bit buffer format for a channel count, or 0.
+ALenum BufferFormat(int channels) {
+    switch (channels) {
+        case 1: return AL_FORMAT_MONO16;
+        case 2: return AL_FORMAT_STEREO16;
+        case 4: return alGetEnumValue("AL_FORMAT_QUAD16");
+        case 6: return alGetEnumValue("AL_FORMAT_51CHN16");
+        case 7: return alGetEnumValue("AL_FORMAT_61CHN16");
+        case 8: return alGetEnumValue("AL_FORMAT_71CHN16");
+        default: return 0;
+    }
+}
+
+// Reads every frame as 16-bit samples; the size is capped by what OpenAL accepts in one buffer.
+Result Decode(SNDFILE* file, int channels, std::vector<short>* samples) {
+    constexpr sf_count_t kChunkFrames = 4096;
+    const size_t maxSamples = static_cast<size_t>(INT_MAX) / sizeof(short);
+    std::vector<short> chunk(static_cast<size_t>(kChunkFrames) * channels);
+    for (;;) {
+        const sf_count_t got = sf_readf_short(file, chunk.data(), kChunkFrames);
+        if (got <= 0) break;
+        const size_t count = static_cast<size_t>(got) * channels;
+        if (samples->size() + count > maxSamples) return Result::TooBig;
+        samples->insert(samples->end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(count));
+    }
+    return sf_error(file) == SF_ERR_NO_ERROR ? Result::Success : Result::InvalidData;
+}
+
+}  // namespace
+
+Sound::~Sound() { SoundUninit(this); }
+
+Result SoundInitFromFile(const Engine* engine, const std::string& path, Sound* sound) {
+    if (!engine || !engine->context || !sound || sound->engine || path.empty()) return Result::InvalidArgument;
+    int fd = -1;
+    if (Result r = OpenRegularFile(path, &fd); r != Result::Success) return r;
+    SF_INFO info{};
+    SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
+    if (!file) {
+        const Result r = OpenError();
+        close(fd);
+        return r;
+    }
+    std::vector<short> samples;
+    Result result = Result::Success;
+    const ALenum format = BufferFormat(info.channels);
+    if (info.samplerate <= 0 || info.channels <= 0) result = Result::InvalidData;
+    else if (!EngineMakeCurrent(engine)) result = Result::InvalidOperation;
+    else if (format == 0 || format == -1) result = Result::FormatNotSupported;
+    else {
+        sf_command(file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+        result = Decode(file, info.channels, &samples);
+    }
+    sf_close(file);
+    close(fd);
+    if (result != Result::Success) return result;
+
+    alGetError();
+    ALuint buffer = 0, source = 0;
+    alGenBuffers(1, &buffer);
+    if (alGetError() != AL_NO_ERROR) return Result::OutOfMemory;
+    alBufferData(buffer, format, samples.data(), static_cast<ALsizei>(samples.size() * sizeof(short)),
+                 info.samplerate);
+    if (alGetError() == AL_NO_ERROR) alGenSources(1, &source);
+    if (alGetError() == AL_NO_ERROR && source != 0) alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+    if (source == 0 || alGetError() != AL_NO_ERROR) {
+        if (source != 0) alDeleteSources(1, &source);
+        alDeleteBuffers(1, &buffer);
+        return Result::OutOfMemory;
+    }
+    sound->engine = engine;
+    sound->buffer = buffer;
+    sound->source = source;
+    sound->channels = static_cast<unsigned int>(info.channels);
+    sound->sampleRate = static_cast<unsigned int>(info.samplerate);
+    sound->frames = static_cast<long long>(samples.size() / static_cast<size_t>(info.channels));
+    return Result::Success;
+}
+
+void SoundUninit(Sound* sound) {
+    if (!sound || !sound->engine) return;
+    if (EngineMakeCurrent(sound->engine)) {
+        alSourceStop(sound->source);
+        alDeleteSources(1, &sound->source);
+        alDeleteBuffers(1, &sound->buffer);
+    }
+    sound->engine = nullptr;
+    sound->buffer = sound->source = 0;
+    sound->channels = sound->sampleRate = 0;
+    sound->frames = 0;
+}
+
+Result SoundStart(Sound* sound) {
+    if (!sound || !sound->engine) return Result::InvalidArgument;
+    if (!EngineMakeCurrent(sound->engine)) return Result::InvalidOperation;
+    alGetError();
+    alSourcePlay(sound->source);
+    return alGetError() == AL_NO_ERROR ? Result::Success : Result::InvalidOperation;
+}
+
+Result SoundStop(Sound* sound) {
+    if (!sound || !sound->engine) return Result::InvalidArgument;
+    if (!EngineMakeCurrent(sound->engine)) return Result::InvalidOperation;
+    alGetError();
+    alSourceStop(sound->source);
+    alSourceRewind(sound->source);
+    return alGetError() == AL_NO_ERROR ? Result::Success : Result::InvalidOperation;
+}
+
+bool SoundIsPlaying(const Sound* sound) {
+    if (!sound || !sound->engine || !EngineMakeCurrent(sound->engine)) return false;
+    ALint state = AL_STOPPED;
+    alGetSourcei(sound->source, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING;
+}
+
+}  // namespace audio
