@@ -19,13 +19,30 @@ LPALCDEVICERESUMESOFT ResumeFunction(ALCdevice* device) {
     return reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(device, "alcDeviceResumeSOFT"));
 }
 
+// A device that is never rendered, for machines without sound output.
+ALCdevice* OpenSilentDevice(const ALCint** attributes) {
+    static const ALCint kLoopbackAttributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                                                 ALC_SHORT_SOFT, ALC_FREQUENCY, 44100, 0};
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return nullptr;
+    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    if (!open) return nullptr;
+    *attributes = kLoopbackAttributes;
+    return open(nullptr);
+}
+
 }  // namespace
 
 Result EngineInit(Engine* engine) {
     if (!engine || engine->device) return Result::InvalidArgument;
+    const ALCint* attributes = nullptr;
+    bool silent = false;
     ALCdevice* device = alcOpenDevice(nullptr);
+    if (!device) {
+        device = OpenSilentDevice(&attributes);
+        silent = true;
+    }
     if (!device) return Result::FailedToOpenBackendDevice;
-    ALCcontext* context = alcCreateContext(device, nullptr);
+    ALCcontext* context = alcCreateContext(device, attributes);
     if (!context) {
         alcCloseDevice(device);
         return Result::FailedToInitBackend;
@@ -38,6 +55,7 @@ Result EngineInit(Engine* engine) {
     engine->device = device;
     engine->context = context;
     engine->running = true;
+    engine->silent = silent;
     return Result::Success;
 }
 
@@ -51,7 +69,10 @@ void EngineUninit(Engine* engine) {
 
 Result EngineStart(Engine* engine) {
     if (!engine || !engine->device) return Result::InvalidArgument;
-    if (engine->running) return Result::Success;
+    if (engine->running || engine->silent) {
+        engine->running = true;
+        return Result::Success;
+    }
     LPALCDEVICERESUMESOFT resume = ResumeFunction(engine->device);
     if (!resume) return Result::FailedToStartBackendDevice;
     resume(engine->device);
@@ -62,7 +83,10 @@ Result EngineStart(Engine* engine) {
 
 Result EngineStop(Engine* engine) {
     if (!engine || !engine->device) return Result::InvalidArgument;
-    if (!engine->running) return Result::Success;
+    if (!engine->running || engine->silent) {
+        engine->running = false;
+        return Result::Success;
+    }
     LPALCDEVICEPAUSESOFT pause = PauseFunction(engine->device);
     if (!pause) return Result::FailedToStopBackendDevice;
     pause(engine->device);

@@ -12,9 +12,11 @@ struct Engine {
     ALCdevice_struct* device = nullptr;
     ALCcontext_struct* context = nullptr;
     bool running = false;
+    bool silent = false;  // no output device could be opened: sounds work but are not heard
 };
 
-// Opens the default output device with default settings and starts it.
+// Opens the default output device with default settings and starts it. When no output device
+// opens, the engine runs on a device that renders nothing.
 Result EngineInit(Engine* engine);
 // Stops the device and closes it; safe on an engine that never started.
 void EngineUninit(Engine* engine);
