@@ -1,0 +1,346 @@
+// Copies a loaded glTF document into the engine's records: geometry, zones, nodes, scenes,
+// skins with their bone weights and animation clips.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/gltf_accessor.h"
+#include "core/gltf_load.h"
+#include "core/mesh_import.h"
+
+namespace meshImport {
+namespace {
+
+constexpr uint64_t kMaxElements = std::numeric_limits<uint32_t>::max();  // 2^32 - 1
+
+bool InRange(int index, size_t size) { return index >= 0 && static_cast<size_t>(index) < size; }
+
+template <size_t N>
+void CopyDoubles(const std::vector<double>& src, float* dst) {
+    for (size_t i = 0; i < N; ++i) dst[i] = static_cast<float>(src[i]);
+}
+
+// Glue between reading steps: the state one import builds up.
+struct GltfReader {
+    const tinygltf::Model& model;
+    GltfData& out;
+    std::vector<int32_t> meshSkin;                // skin of each mesh, -1 none, -2 two skins
+    std::vector<std::vector<uint32_t>> skinBones; // bone index of each joint of each skin
+    int32_t zoneCounter = 0;
+
+    bool Nodes();
+    bool NoCycles() const;
+    bool Scenes();
+    bool Skins();
+    bool Animations();
+    bool Sampler(const tinygltf::AnimationSampler& in, shapeAnimationSampler& s, uint64_t& keys, uint64_t& outputs);
+    bool Primitive(const tinygltf::Primitive& p, int32_t skin);
+    bool Weights(const tinygltf::Primitive& p, int32_t skin, uint32_t base, uint64_t count);
+};
+
+bool GltfReader::Nodes() {
+    const size_t count = model.nodes.size();
+    out.nodes.assign(count, shapeNode{});
+    meshSkin.assign(model.meshes.size(), -1);
+    for (size_t j = 0; j < count; ++j) {
+        const tinygltf::Node& in = model.nodes[j];
+        shapeNode& n = out.nodes[j];
+        n.name = in.name;
+        n.meshIndex = in.mesh;
+        n.skinIndex = in.skin;
+        if (in.translation.size() == 3) CopyDoubles<3>(in.translation, &n.position.x);
+        if (in.rotation.size() == 4) CopyDoubles<4>(in.rotation, &n.rotation.x);
+        if (in.scale.size() == 3) CopyDoubles<3>(in.scale, &n.scale.x);
+        if (in.matrix.size() == 16) {
+            n.hasMatrix = true;
+            CopyDoubles<16>(in.matrix, n.matrix.data());
+        }
+        if (InRange(in.mesh, model.meshes.size()) && InRange(in.skin, model.skins.size())) {
+            int32_t& skin = meshSkin[static_cast<size_t>(in.mesh)];
+            if (skin == -1) skin = in.skin;
+            else if (skin != in.skin) skin = -2;
+        }
+    }
+    for (size_t j = 0; j < count; ++j) {
+        for (int child : model.nodes[j].children) {
+            if (!InRange(child, count)) return false;
+            out.nodes[j].children.push_back(static_cast<uint32_t>(child));
+            out.nodes[static_cast<size_t>(child)].parentIndex = static_cast<int32_t>(j);
+        }
+    }
+    return NoCycles();
+}
+
+// The children lists must form a forest: a node that is its own descendant fails the import.
+bool GltfReader::NoCycles() const {
+    enum : uint8_t { kNew, kOpen, kDone };
+    std::vector<uint8_t> state(out.nodes.size(), kNew);
+    std::vector<std::pair<uint32_t, size_t>> stack;  // node, next child to visit
+    for (uint32_t root = 0; root < out.nodes.size(); ++root) {
+        if (state[root] != kNew) continue;
+        state[root] = kOpen;
+        stack.assign(1, {root, 0});
+        while (!stack.empty()) {
+            auto& [node, next] = stack.back();
+            const auto& children = out.nodes[node].children;
+            if (next == children.size()) {
+                state[node] = kDone;
+                stack.pop_back();
+                continue;
+            }
+            const uint32_t child = children[next++];
+            if (state[child] == kOpen) return false;
+            if (state[child] == kNew) {
+                state[child] = kOpen;
+                stack.emplace_back(child, 0);
+            }
+        }
+    }
+    return true;
+}
+
+bool GltfReader::Scenes() {
+    for (const tinygltf::Scene& in : model.scenes) {
+        shapeScene s;
+        s.name = in.name;
+        for (int root : in.nodes) {
+            if (!InRange(root, out.nodes.size())) return false;
+            s.rootNodes.push_back(static_cast<uint32_t>(root));
+        }
+        out.scenes.push_back(std::move(s));
+    }
+    return true;
+}
+
+bool GltfReader::Skins() {
+    for (const tinygltf::Skin& in : model.skins) {
+        shapeSkin skin;
+        skin.name = in.name;
+        skin.skeletonNodeIndex = in.skeleton;
+        std::vector<float4x4> inverseBind;
+        if (in.inverseBindMatrices >= 0) {
+            if (!InRange(in.inverseBindMatrices, model.accessors.size())) return false;
+            const tinygltf::Accessor& a = model.accessors[static_cast<size_t>(in.inverseBindMatrices)];
+            AccessorSpan span;
+            if (a.type != TINYGLTF_TYPE_MAT4 || a.count != in.joints.size() ||
+                !ResolveAccessor(model, in.inverseBindMatrices, in.joints.size(), span))
+                return false;
+            inverseBind.resize(in.joints.size());
+            CopyAccessor(span, ValueType::Float, 16, inverseBind.data(), sizeof(float4x4));
+        }
+        std::vector<uint32_t> bones;
+        for (size_t k = 0; k < in.joints.size(); ++k) {
+            const int joint = in.joints[k];
+            if (!InRange(joint, out.nodes.size())) return false;
+            const shapeNode& node = out.nodes[static_cast<size_t>(joint)];
+            bone b;
+            b.name = node.name;
+            b.nodeIndex = joint;
+            b.position = node.position;
+            b.rotation = node.rotation;
+            b.scale = node.scale;
+            b.inverseBindMatrix = inverseBind.empty() ? float4x4::Identity() : inverseBind[k];
+            const auto index = static_cast<uint32_t>(out.bones.size());
+            skin.boneIndices.push_back(index);
+            bones.push_back(index);
+            out.bones.push_back(std::move(b));
+        }
+        out.skins.push_back(std::move(skin));
+        skinBones.push_back(std::move(bones));
+    }
+    return true;
+}
+
+bool GltfReader::Sampler(const tinygltf::AnimationSampler& in, shapeAnimationSampler& s, uint64_t& keys,
+                         uint64_t& outputs) {
+    if (!InRange(in.input, model.accessors.size()) || !InRange(in.output, model.accessors.size())) return false;
+    const tinygltf::Accessor& input = model.accessors[static_cast<size_t>(in.input)];
+    const tinygltf::Accessor& output = model.accessors[static_cast<size_t>(in.output)];
+    keys = input.count;
+    outputs = output.count;
+    if (input.type != TINYGLTF_TYPE_SCALAR) return false;
+    if (keys < 1 || keys > kMaxElements || outputs < 1 || outputs > kMaxElements) return false;
+    s.interpolation = in.interpolation.empty() ? "LINEAR" : in.interpolation;
+
+    AccessorSpan inSpan, outSpan;
+    if (!ResolveAccessor(model, in.input, keys, inSpan)) return false;
+    const int components = ComponentsOf(output.type);
+    if (components == 0 || static_cast<uint64_t>(components) * outputs > kMaxElements) return false;
+    if (!ResolveAccessor(model, in.output, outputs, outSpan)) return false;
+    s.outputComponents = static_cast<uint32_t>(components);
+
+    s.inputTimes.resize(keys);
+    CopyAccessor(inSpan, ValueType::Float, 1, s.inputTimes.data(), sizeof(float));
+    s.outputValues.resize(outputs * static_cast<uint64_t>(components));
+    CopyAccessor(outSpan, ValueType::Float, components, s.outputValues.data(), sizeof(float) * components);
+    for (float t : s.inputTimes)
+        if (!std::isfinite(t)) return false;
+    return true;
+}
+
+// An animation-pointer target carries its path as a string member "pointer" of the extension.
+bool PointerPath(const tinygltf::AnimationChannel& c, std::string& path) {
+    auto ext = c.target_extensions.find("KHR_animation_pointer");
+    if (ext == c.target_extensions.end() || !ext->second.IsObject() || !ext->second.Has("pointer")) return false;
+    const tinygltf::Value& pointer = ext->second.Get("pointer");
+    if (!pointer.IsString()) return false;
+    path = pointer.Get<std::string>();
+    return true;
+}
+
+bool GltfReader::Animations() {
+    for (const tinygltf::Animation& in : model.animations) {
+        shapeAnimation clip;
+        clip.name = in.name;
+        std::vector<uint64_t> keyCounts, outputCounts;
+        for (const tinygltf::AnimationSampler& sIn : in.samplers) {
+            shapeAnimationSampler s;
+            uint64_t keys = 0, outputs = 0;
+            if (!Sampler(sIn, s, keys, outputs)) return false;
+            const auto [lo, hi] = std::minmax_element(s.inputTimes.begin(), s.inputTimes.end());
+            clip.start = clip.samplers.empty() ? *lo : std::min(clip.start, *lo);
+            clip.end = clip.samplers.empty() ? *hi : std::max(clip.end, *hi);
+            clip.samplers.push_back(std::move(s));
+            keyCounts.push_back(keys);
+            outputCounts.push_back(outputs);
+        }
+        for (const tinygltf::AnimationChannel& cIn : in.channels) {
+            if (!InRange(cIn.sampler, clip.samplers.size())) return false;
+            shapeAnimationChannel c;
+            c.samplerIndex = static_cast<uint32_t>(cIn.sampler);
+            c.targetNodeIndex = cIn.target_node;
+            const std::string& p = cIn.target_path;
+            if (p == "translation" || p == "rotation" || p == "scale" || p == "weights") {
+                c.path = p == "translation" ? kPathTranslation
+                       : p == "rotation"    ? kPathRotation
+                       : p == "scale"       ? kPathScale
+                                            : kPathWeights;
+                if (!InRange(cIn.target_node, out.nodes.size())) return false;
+            } else if ((p == "pointer" || p.empty()) && PointerPath(cIn, c.pointerPath)) {
+                c.path = kPathPointer;
+            } else {
+                return false;
+            }
+            const shapeAnimationSampler& s = clip.samplers[c.samplerIndex];
+            const uint64_t perKey = keyCounts[c.samplerIndex] * (s.interpolation == "CUBICSPLINE" ? 3 : 1);
+            const uint64_t outputs = outputCounts[c.samplerIndex];
+            if (outputs % perKey != 0) return false;
+            c.valuesPerKey = static_cast<uint32_t>(outputs / perKey * s.outputComponents);
+            clip.channels.push_back(std::move(c));
+        }
+        out.animations.push_back(std::move(clip));
+    }
+    return true;
+}
+
+bool GltfReader::Weights(const tinygltf::Primitive& p, int32_t skin, uint32_t base, uint64_t count) {
+    if (skin < 0) return true;
+    auto joints = p.attributes.find("JOINTS_0");
+    auto weights = p.attributes.find("WEIGHTS_0");
+    if (joints == p.attributes.end() || weights == p.attributes.end()) return true;
+    AccessorSpan jointSpan, weightSpan;
+    if (!ResolveAccessor(model, joints->second, count, jointSpan) ||
+        !ResolveAccessor(model, weights->second, count, weightSpan))
+        return false;
+    std::vector<uint32_t> jointData(count * 4, 0);
+    std::vector<float> weightData(count * 4, 0.0f);
+    CopyAccessor(jointSpan, ValueType::Uint32, 4, jointData.data(), 4 * sizeof(uint32_t));
+    CopyAccessor(weightSpan, ValueType::Float, 4, weightData.data(), 4 * sizeof(float));
+    const std::vector<uint32_t>& bones = skinBones[static_cast<size_t>(skin)];
+    for (uint64_t i = 0; i < count; ++i) {
+        for (size_t k = 0; k < 4; ++k) {
+            const float w = weightData[i * 4 + k];
+            const uint32_t joint = jointData[i * 4 + k];
+            if (w > 0 && joint < bones.size())
+                out.bones[bones[joint]].weights.push_back({base + static_cast<uint32_t>(i), w});
+        }
+    }
+    return true;
+}
+
+bool GltfReader::Primitive(const tinygltf::Primitive& p, int32_t skin) {
+    if (p.mode != TINYGLTF_MODE_TRIANGLES && p.mode != -1) return false;
+    MeshData& mesh = out.mesh;
+
+    auto position = p.attributes.find("POSITION");
+    if (position == p.attributes.end() || !InRange(position->second, model.accessors.size())) return false;
+    const tinygltf::Accessor& pa = model.accessors[static_cast<size_t>(position->second)];
+    const uint64_t count = pa.count;
+    if (pa.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT || pa.type != TINYGLTF_TYPE_VEC3) return false;
+    if (count < 1 || count > kMaxElements || mesh.vert.size() + count > kMaxElements) return false;
+    AccessorSpan positions, texcoords, indexSpan;
+    if (!ResolveAccessor(model, position->second, count, positions)) return false;
+    auto uv = p.attributes.find("TEXCOORD_0");
+    const bool hasUV = uv != p.attributes.end();
+    if (hasUV && !ResolveAccessor(model, uv->second, count, texcoords)) return false;
+    uint64_t indexCount = count;
+    if (p.indices >= 0) {
+        if (!InRange(p.indices, model.accessors.size())) return false;
+        const tinygltf::Accessor& ia = model.accessors[static_cast<size_t>(p.indices)];
+        indexCount = ia.count;
+        if (ia.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
+            ia.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
+            ia.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT)
+            return false;
+        if (indexCount < 1 || indexCount > kMaxElements || !ResolveAccessor(model, p.indices, indexCount, indexSpan))
+            return false;
+    }
+    if (indexCount % 3 != 0) return false;
+
+    const auto base = static_cast<uint32_t>(mesh.vert.size());
+    mesh.vert.resize(base + count);
+    mesh.UV.resize(base + count);
+    mesh.VColors.resize(base + count, float3(1, 1, 1));
+    CopyAccessor(positions, ValueType::Float, 4, mesh.vert.data() + base, sizeof(float4));
+    for (uint64_t i = base; i < mesh.vert.size(); ++i) {
+        float4& v = mesh.vert[i];
+        v.w = 1;
+        // Non-finite positions cannot be drawn or saved.
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return false;
+    }
+    if (!Weights(p, skin, base, count)) return false;
+    if (hasUV) {
+        CopyAccessor(texcoords, ValueType::Float, 2, mesh.UV.data() + base, sizeof(float2));
+    } else {
+        for (uint64_t i = base; i < mesh.vert.size(); ++i) mesh.UV[i] = PlanarUV(mesh.vert[i].x, mesh.vert[i].z);
+    }
+
+    const size_t firstIndex = mesh.indices.size();
+    mesh.indices.resize(firstIndex + indexCount);
+    uint32_t* indices = mesh.indices.data() + firstIndex;
+    if (p.indices >= 0) {
+        CopyAccessor(indexSpan, ValueType::Uint32, 1, indices, sizeof(uint32_t));
+        for (uint64_t i = 0; i < indexCount; ++i) {
+            if (indices[i] >= count) return false;
+            indices[i] += base;
+        }
+    } else {
+        for (uint64_t i = 0; i < indexCount; ++i) indices[i] = base + static_cast<uint32_t>(i);
+    }
+
+    const int32_t zone = zoneCounter++;
+    if (p.material >= 0) mesh.MatAssignments[zone] = p.material;
+    std::vector<float3>& zonePositions = mesh.MatZones[zone];
+    zonePositions.reserve(indexCount);
+    for (uint64_t i = 0; i < indexCount; ++i) zonePositions.push_back(mesh.vert[indices[i]].xyz());
+    return true;
+}
+
+}  // namespace
+
+bool ReadGltf(std::string_view bytes, const std::string& baseDir, GltfData& result) {
+    tinygltf::Model model;
+    if (!LoadGltfModel(bytes, baseDir, model)) return false;
+    GltfData data;
+    GltfReader reader{model, data, {}, {}, 0};
+    if (!reader.Nodes() || !reader.Scenes() || !reader.Skins() || !reader.Animations()) return false;
+    for (size_t m = 0; m < model.meshes.size(); ++m)
+        for (const tinygltf::Primitive& p : model.meshes[m].primitives)
+            if (!reader.Primitive(p, reader.meshSkin[m])) return false;
+    if (data.mesh.vert.empty() || data.mesh.indices.empty()) return false;
+    data.activeSceneIndex = model.defaultScene;
+    result = std::move(data);
+    return true;
+}
+
+}  // namespace meshImport

@@ -1,0 +1,95 @@
+// saveLoad::ImportMesh: dispatch by extension, whole-file reading and the all-or-nothing commit.
+#include <fstream>
+#include <limits>
+#include <new>
+#include <stdexcept>
+
+#include "core/mesh_import.h"
+#include "core/saveLoad.h"
+
+namespace {
+
+std::string FileName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Extension(const std::string& fileName) {
+    const size_t dot = fileName.rfind('.');
+    return dot == std::string::npos ? std::string() : fileName.substr(dot);
+}
+
+bool ReadWholeFile(std::ifstream& in, std::string& out) {
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (!in || size < 0) return false;
+    in.seekg(0, std::ios::beg);
+    out.resize(static_cast<size_t>(size));
+    in.read(out.data(), size);
+    return static_cast<bool>(in) && in.gcount() == size;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    return in.is_open() && ReadWholeFile(in, out);
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+// Registers the file as a shape type and moves the geometry into the shape. The append is the
+// only step that can fail, and it comes first.
+void CommitMesh(meshImport::MeshData& mesh, const std::string& fileName, shapeProp& shape) {
+    shape.type = type.Append(fileName);
+    shape.vert = std::move(mesh.vert);
+    shape.indices = std::move(mesh.indices);
+    shape.VColors = std::move(mesh.VColors);
+    shape.UV = std::move(mesh.UV);
+    shape.MatZones = std::move(mesh.MatZones);
+    shape.MatAssignments = std::move(mesh.MatAssignments);
+}
+
+}  // namespace
+
+bool saveLoad::ImportMesh(const std::string& path, shapeProp& shape, gfx::Device*, gfx::Context*) {
+    const std::string fileName = FileName(path);
+    const std::string ext = Extension(fileName);
+    if (ext == ".gltf" || ext == ".glb" || ext == ".GLTF" || ext == ".GLB") return importGltfMesh(path, shape);
+    try {
+        std::ifstream in(path, std::ios::binary);
+        if (!in.is_open() || ext != ".obj") return false;
+        std::string text;
+        meshImport::MeshData mesh;
+        if (!ReadWholeFile(in, text) || !meshImport::ReadObj(text, mesh)) return false;
+        mesh.MatAssignments.clear();
+        CommitMesh(mesh, fileName, shape);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+}
+
+bool saveLoad::importGltfMesh(const std::string& path, shapeProp& shape) {
+    try {
+        std::string bytes;
+        meshImport::GltfData data;
+        if (path.empty() || !ReadWholeFile(path, bytes) || !meshImport::ReadGltf(bytes, FolderOf(path), data))
+            return false;
+        CommitMesh(data.mesh, FileName(path), shape);
+        shape.nodes = std::move(data.nodes);
+        shape.scenes = std::move(data.scenes);
+        shape.skins = std::move(data.skins);
+        shape.bones = std::move(data.bones);
+        shape.animations = std::move(data.animations);
+        shape.activeSceneIndex = data.activeSceneIndex;
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+}
