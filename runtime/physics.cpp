@@ -42,7 +42,8 @@ float3 NormalizedOrZero(float3 v) {
     return len > 1e-7f ? v / len : float3{0, 0, 0};
 }
 
-physics::OBB BoxFrom(const shapeProp& s, const LocalBounds& b) {
+// The box of an object with its centre still relative to the object's position.
+physics::OBB FrameOf(const shapeProp& s, const LocalBounds& b) {
     const float x = s.rotation.x * kDegToRad, y = s.rotation.y * kDegToRad, z = s.rotation.z * kDegToRad;
     const float cx = std::cos(x), sx = std::sin(x), cy = std::cos(y), sy = std::sin(y), cz = std::cos(z),
                 sz = std::sin(z);
@@ -57,12 +58,20 @@ physics::OBB BoxFrom(const shapeProp& s, const LocalBounds& b) {
     physics::OBB box;
     for (int i = 0; i < 3; ++i) box.axes[i] = NormalizedOrZero(r[i]);
     const float3 c = b.center * s.scale;
-    box.center = r[0] * c.x + r[1] * c.y + r[2] * c.z + s.position;
+    box.center = r[0] * c.x + r[1] * c.y + r[2] * c.z;
     box.halfExtents = b.half * float3{std::fabs(s.scale.x), std::fabs(s.scale.y), std::fabs(s.scale.z)};
     return box;
 }
 
-float Radius(const physics::OBB& box, const float3& axis) {
+physics::OBB Placed(const physics::OBB& frame, const shapeProp& s) {
+    physics::OBB box = frame;
+    box.center = box.center + s.position;
+    return box;
+}
+
+physics::OBB BoxFrom(const shapeProp& s, const LocalBounds& b) { return Placed(FrameOf(s, b), s); }
+
+[[gnu::always_inline]] inline float Radius(const physics::OBB& box, const float3& axis) {
     return std::fabs(dot(box.axes[0], axis)) * box.halfExtents.x + std::fabs(dot(box.axes[1], axis)) * box.halfExtents.y +
            std::fabs(dot(box.axes[2], axis)) * box.halfExtents.z;
 }
@@ -79,7 +88,7 @@ float ClampedRestitution(const shapeProp& s) {
 
 float3 ContactVelocity(const shapeProp& s, const float3& r) {
     if (!s.physics) return {0, 0, 0};
-    return s.velocity + physics::Cross(s.angularVelocity, r);
+    return s.velocity + cross(s.angularVelocity, r);
 }
 
 void CapAngularSpeed(float3& w) {
@@ -101,6 +110,14 @@ void KeepFinite(shapeProp& s) {
     if (!isfinite(s.acceleration)) s.acceleration = {0, 0, 0};
 }
 
+// A box whose frame is fixed for the sweeps of a substep; only the position still moves.
+struct Frame {
+    physics::OBB box;  // centre without the position
+    bool usable = false;
+};
+
+physics::OBB Placed(const Frame& f, const shapeProp& s) { return Placed(f.box, s); }
+
 struct Aabb {
     float3 lo, hi;
 };
@@ -117,14 +134,14 @@ Aabb AabbOf(const physics::OBB& b) {
 
 // Pairs (i < j, sorted) whose grown boxes overlap and of which at least one is simulated:
 // a sort-and-sweep along x instead of testing every pair.
-void CandidatePairs(const std::vector<shapeProp>& scene, const std::vector<LocalBounds>& bounds,
+void CandidatePairs(const std::vector<shapeProp>& scene, const std::vector<Frame>& frames,
                     std::vector<std::pair<uint32_t, uint32_t>>& pairs) {
     std::vector<Aabb> boxes(scene.size());
     std::vector<uint32_t> order;
     order.reserve(scene.size());
     for (uint32_t i = 0; i < scene.size(); ++i) {
-        if (!IsCollider(scene[i])) continue;
-        const physics::OBB obb = BoxFrom(scene[i], bounds[i]);
+        if (!frames[i].usable) continue;
+        const physics::OBB obb = Placed(frames[i], scene[i]);
         if (!IsFiniteBox(obb)) continue;
         boxes[i] = AabbOf(obb);
         order.push_back(i);
@@ -293,6 +310,7 @@ void physics::updatePhysics(std::vector<shapeProp>& scene, float dt) {
     std::vector<LocalBounds> bounds(scene.size());
     for (size_t i = 0; i < scene.size(); ++i) bounds[i] = BoundsOf(scene[i]);
     std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    std::vector<Frame> frames(scene.size());
 
     float rest = dt;
     while (rest > 1e-6f) {
@@ -313,11 +331,19 @@ void physics::updatePhysics(std::vector<shapeProp>& scene, float dt) {
             KeepFinite(s);
         }
 
+        // Rotation and scale stay fixed through the sweeps, so a box placed at the current
+        // position equals a fresh MakeOBB without redoing the rotation.
+        for (size_t i = 0; i < scene.size(); ++i) {
+            frames[i].usable = IsCollider(scene[i]);
+            if (frames[i].usable) frames[i].box = FrameOf(scene[i], bounds[i]);
+        }
+        // The sweeps of a substep share one candidate list: they only move bodies by small
+        // position corrections, which the broad-phase margin absorbs.
+        CandidatePairs(scene, frames, pairs);
         for (int sweep = 0; sweep < kMaxSweeps; ++sweep) {
-            CandidatePairs(scene, bounds, pairs);
             bool resolved = false;
             for (const auto& [i, j] : pairs) {
-                const OBB a = BoxFrom(scene[i], bounds[i]), b = BoxFrom(scene[j], bounds[j]);
+                const OBB a = Placed(frames[i], scene[i]), b = Placed(frames[j], scene[j]);
                 float3 normal;
                 float depth = 0;
                 if (!Intersects(a, b, normal, depth)) continue;

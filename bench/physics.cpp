@@ -1,0 +1,108 @@
+// 500 boxes falling onto a plane and settling: steps per second of the player's physics against
+// Bullet on the same scene with the same fixed step, in one run.
+//   bench_physics [steps]
+#include <btBulletDynamicsCommon.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "runtime/physics.h"
+
+namespace {
+
+constexpr int kColumns = 10, kRows = 10, kLayers = 5;
+constexpr float kStep = 1.0f / 120.0f;
+
+shapeProp Box(float3 position, float3 scale, bool simulated) {
+    shapeProp s;
+    for (float x : {-0.5f, 0.5f})
+        for (float y : {-0.5f, 0.5f})
+            for (float z : {-0.5f, 0.5f}) s.vert.push_back({x, y, z, 1});
+    s.position = position;
+    s.scale = scale;
+    s.physics = simulated;
+    s.mass = 1;
+    return s;
+}
+
+float3 Start(int i) {
+    const int x = i % kColumns, z = (i / kColumns) % kRows, layer = i / (kColumns * kRows);
+    return {x * 1.5f - 7.0f + 0.1f * layer, 1.0f + layer * 1.5f, z * 1.5f - 7.0f};
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+double OurStepsPerSecond(int steps, float& restingHeight) {
+    std::vector<shapeProp> scene{Box({0, -0.5f, 0}, {40, 1, 40}, false)};
+    for (int i = 0; i < kColumns * kRows * kLayers; ++i) scene.push_back(Box(Start(i), {1, 1, 1}, true));
+    const auto start = std::chrono::steady_clock::now();
+    for (int s = 0; s < steps; ++s) phy.updatePhysics(scene, kStep);
+    const double seconds = Seconds(start);
+    restingHeight = 0;
+    for (size_t i = 1; i < scene.size(); ++i) restingHeight += scene[i].position.y;
+    restingHeight /= static_cast<float>(scene.size() - 1);
+    return steps / seconds;
+}
+
+double BulletStepsPerSecond(int steps, bool sleeping, float& restingHeight) {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
+    world.setGravity(btVector3(0, -0.98f, 0));
+
+    btBoxShape ground(btVector3(20, 0.5f, 20)), cube(btVector3(0.5f, 0.5f, 0.5f));
+    std::vector<btDefaultMotionState*> states;
+    std::vector<btRigidBody*> bodies;
+    auto add = [&](btCollisionShape* shape, float mass, float3 at) {
+        btVector3 inertia(0, 0, 0);
+        if (mass > 0) shape->calculateLocalInertia(mass, inertia);
+        auto* state = new btDefaultMotionState(btTransform(btQuaternion::getIdentity(), btVector3(at.x, at.y, at.z)));
+        btRigidBody::btRigidBodyConstructionInfo info(mass, state, shape, inertia);
+        info.m_linearDamping = 0.08f;
+        info.m_angularDamping = 0.8f;
+        info.m_friction = 0.35f;
+        info.m_restitution = 0.15f;
+        auto* body = new btRigidBody(info);
+        if (!sleeping) body->setActivationState(DISABLE_DEACTIVATION);
+        world.addRigidBody(body);
+        states.push_back(state);
+        bodies.push_back(body);
+    };
+    add(&ground, 0, {0, -0.5f, 0});
+    for (int i = 0; i < kColumns * kRows * kLayers; ++i) add(&cube, 1, Start(i));
+
+    const auto start = std::chrono::steady_clock::now();
+    for (int s = 0; s < steps; ++s) world.stepSimulation(kStep, 1, kStep);
+    const double seconds = Seconds(start);
+    restingHeight = 0;
+    for (size_t i = 1; i < bodies.size(); ++i) restingHeight += bodies[i]->getWorldTransform().getOrigin().y();
+    restingHeight /= static_cast<float>(bodies.size() - 1);
+    for (btRigidBody* body : bodies) {
+        world.removeRigidBody(body);
+        delete body;
+    }
+    for (btDefaultMotionState* state : states) delete state;
+    return steps / seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int steps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1200;
+    float ourHeight = 0, awakeHeight = 0, sleepingHeight = 0;
+    const double ours = OurStepsPerSecond(steps, ourHeight);
+    // Our bodies never sleep; Bullet is measured both ways.
+    const double awake = BulletStepsPerSecond(steps, false, awakeHeight);
+    const double sleeping = BulletStepsPerSecond(steps, true, sleepingHeight);
+    std::printf("500 boxes, %d steps of 1/120 s (mean resting height in brackets)\n", steps);
+    std::printf("  ours            %7.0f steps/s (%.2f)\n", ours, ourHeight);
+    std::printf("  Bullet, awake   %7.0f steps/s (%.2f)  ratio %.2f\n", awake, awakeHeight, ours / awake);
+    std::printf("  Bullet, sleeping%7.0f steps/s (%.2f)  ratio %.2f\n", sleeping, sleepingHeight, ours / sleeping);
+    return 0;
+}
