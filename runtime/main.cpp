@@ -15,6 +15,7 @@
 #include "core/scene.h"
 #include "runtime/camera.h"
 #include "runtime/device_globals.h"
+#include "runtime/level_audio.h"
 
 namespace {
 
@@ -45,6 +46,8 @@ int main(int argc, char** argv) {
     std::vector<shapeProp> scene;
     std::vector<materialProp> materials;
     std::vector<std::string> sounds;
+    AudioSounds::RuntimeSounds loadedSounds;
+    AudioSounds::Engine audioEngine;
     windowState::currentShape = -1;
     windowState::changes = false;
 
@@ -65,6 +68,11 @@ int main(int argc, char** argv) {
 
     std::error_code cwdError;
     windowState::PName = std::filesystem::current_path(cwdError).string();
+
+    std::string audioError;
+    g_startup.Push([&] { StopLevelAudio(audioEngine, loadedSounds); });
+    if (!StartLevelAudio(audioEngine, windowState::PName, sounds, loadedSounds, audioError))
+        Fatal("Audio Initialization Error", audioError);
 
     auto imguiRenderer = std::make_unique<ImGuiRenderer>(*g_pDevice, g_pSwapChain->GetDesc());
     g_startup.Push([&imguiRenderer] { imguiRenderer.reset(); });
