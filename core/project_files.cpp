@@ -1,0 +1,168 @@
+// The project folder, the project settings file, the level creator and the object-init file.
+#include <fstream>
+#include <system_error>
+
+#include "core/file_replace.h"
+#include "core/save_load.h"
+
+using json = nlohmann::json;
+namespace fs = std::filesystem;
+
+saveLoad sl;
+
+namespace {
+
+constexpr const char* kSettingsCreate = "Project Settings Create";
+constexpr const char* kSettingsRead = "Project Settings Read";
+constexpr const char* kLevelCreation = "Level Creation";
+constexpr const char* kNoProject = "Project name must not be empty";
+
+fs::path ProjectFile(const std::string& project, const char* suffix) {
+    const fs::path folder(project);
+    return folder / (folder.filename().string() + suffix);
+}
+
+}  // namespace
+
+void saveLoad::DirectoriesChecker(const std::string& project) {
+    for (const char* folder : {"Levels", "Textures", "Code", "Fonts"}) fs::create_directories(fs::path(project) / folder);
+}
+
+fs::path saveLoad::projectSettingsPath(const std::string& project) { return ProjectFile(project, "PS.json"); }
+
+fs::path saveLoad::objectInitPath(const std::string& project) { return ProjectFile(project, "OInit.json"); }
+
+void saveLoad::PSCreator(const std::string& project, ErrorHandler, const std::string& level) {
+    std::string text;
+    try {
+        text = serialize(json{{"OLevel", level}});
+    } catch (const json::exception& e) {
+        ErrorHandler::ShowFatalError(kSettingsCreate, e.what());
+    }
+    switch (ReplaceFileContent(projectSettingsPath(project), text)) {
+        case ReplaceResult::Ok: break;
+        case ReplaceResult::OpenFailed: ErrorHandler::ShowFatalError(kSettingsCreate, "Can't open project settings file");
+        case ReplaceResult::WriteFailed:
+            ErrorHandler::ShowFatalError(kSettingsCreate, "Can't write project settings file");
+    }
+}
+
+std::string saveLoad::PSLReader(const std::string& project, ErrorHandler) {
+    std::ifstream in(projectSettingsPath(project), std::ios::binary);
+    if (!in.is_open()) ErrorHandler::ShowFatalError(kSettingsRead, "Can't open project settings");
+    json settings;
+    try {
+        in >> settings;
+    } catch (const json::exception& e) {
+        ErrorHandler::ShowFatalError(kSettingsRead, e.what());
+    }
+    if (!settings.is_object()) ErrorHandler::ShowFatalError(kSettingsRead, "Project settings file is corrupted");
+    auto level = settings.find("OLevel");
+    if (level == settings.end() || !level->is_string())
+        ErrorHandler::ShowFatalError(kSettingsRead, "Project settings file is corrupted");
+    return level->get<std::string>();
+}
+
+void saveLoad::LCreator(const std::string& project, ErrorHandler, const std::string& level) {
+    clearStatus();
+    if (project.empty() || level.empty()) {
+        fail("Project name and level name must not be empty");
+        ErrorHandler::ShowFatalError(kLevelCreation, message);
+    }
+    try {
+        DirectoriesChecker(project);
+    } catch (const fs::filesystem_error& e) {
+        fail(e.what());
+        ErrorHandler::ShowFatalError(kLevelCreation, message);
+    }
+    const json empty = {{"ABI", ""}, {"shadowMapSize", 1024}, {"shapes", json::array()}, {"version", 0}};
+    switch (ReplaceFileContent(fs::path(project) / "Levels" / (level + ".json"), serialize(empty))) {
+        case ReplaceResult::Ok: break;
+        case ReplaceResult::OpenFailed: ErrorHandler::ShowFatalError(kLevelCreation, "Can't create level file");
+        case ReplaceResult::WriteFailed: ErrorHandler::ShowFatalError(kLevelCreation, "Can't write level file");
+    }
+}
+
+void saveLoad::saveOInit(const std::vector<shapeProp>& shapes, const std::vector<materialProp>& materials,
+                         const std::vector<std::string>& sounds, const std::string& project) {
+    clearStatus();
+    if (project.empty()) {
+        fail(kNoProject);
+        return;
+    }
+    try {
+        DirectoriesChecker(project);
+        json document = json::object();
+        document["version"] = 0;
+        json templates = json::array();
+        for (const shapeProp& s : shapes) {
+            if (std::string refusal = nonFiniteRefusal(s); !refusal.empty()) {
+                fail(std::move(refusal));
+                return;
+            }
+            templates.push_back(shapeToJson(s));
+        }
+        document["shapes"] = std::move(templates);
+        for (const materialProp& m : materials) {
+            if (std::string refusal = nonFiniteRefusal(m); !refusal.empty()) {
+                fail(std::move(refusal));
+                return;
+            }
+        }
+        document["materials"] = materialsToJson(materials);
+        document["sounds"] = sounds;
+        const fs::path path = objectInitPath(project);
+        switch (ReplaceFileContent(path, serialize(document))) {
+            case ReplaceResult::Ok: break;
+            case ReplaceResult::OpenFailed: fail("Failed to open Object Init file for writing: " + path.string()); break;
+            case ReplaceResult::WriteFailed: fail("Failed to write Object Init file: " + path.string()); break;
+        }
+    } catch (const fs::filesystem_error& e) {
+        fail(e.what());
+    } catch (const json::exception& e) {
+        fail(std::string("Failed to serialize Object Init file: ") + e.what());
+    }
+}
+
+void saveLoad::loadOInit(std::vector<shapeProp>& shapes, std::vector<materialProp>& materials,
+                         std::vector<std::string>& sounds, const std::string& project) {
+    clearStatus();
+    if (project.empty()) {
+        fail(kNoProject);
+        return;
+    }
+    const fs::path path = objectInitPath(project);
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (status.type() == fs::file_type::not_found) return;  // a project without the file is valid
+    if (ec) {
+        fail("Failed to check Object Init file: " + ec.message());
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) {
+        fail("Failed to open Object Init file: " + path.string());
+        return;
+    }
+    try {
+        json document;
+        in >> document;
+        // Older files name the lists with capitals; the old members are ignored afterwards,
+        // so they are moved rather than copied.
+        if (document.is_object()) {
+            for (const auto& [older, current] : {std::pair{"VShapes", "shapes"}, std::pair{"Materials", "materials"},
+                                                 std::pair{"Sounds", "sounds"}}) {
+                auto it = document.find(older);
+                if (it != document.end() && !document.contains(current)) document[current] = std::move(*it);
+            }
+        }
+        if (!document.contains("materials")) document["materials"] = json::array();
+        if (!document.contains("sounds")) document["sounds"] = json::array();
+        std::string abi, uiPath, fontPath;
+        int32_t shadowMap = 1024;
+        std::vector<int32_t> objects;
+        FileLoader(document, shapes, abi, shadowMap, objects, uiPath, materials, sounds, fontPath);
+    } catch (const json::exception& e) {
+        fail(std::string("Invalid Object Init file: ") + e.what());
+    }
+}
