@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "core/json_values.h"
-#include "core/save_load.h"
+#include "core/saveLoad.h"
 
 using json = nlohmann::json;
 using namespace jsonValue;

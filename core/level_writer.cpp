@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "core/file_replace.h"
-#include "core/save_load.h"
+#include "core/saveLoad.h"
 
 using json = nlohmann::json;
 

@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "core/file_replace.h"
-#include "core/save_load.h"
+#include "core/saveLoad.h"
 
 using json = nlohmann::json;
 namespace fs = std::filesystem;

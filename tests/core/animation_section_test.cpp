@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/save_load.h"
+#include "core/saveLoad.h"
 #include "tests/core/project_fixture.h"
 
 using json = nlohmann::json;

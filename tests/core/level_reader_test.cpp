@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/save_load.h"
+#include "core/saveLoad.h"
 #include "tests/core/project_fixture.h"
 
 using fixture::LevelOutputs;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/save_load.h"
+#include "core/saveLoad.h"
 #include "tests/core/project_fixture.h"
 
 using fixture::ReadFile;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/save_load.h"
+#include "core/saveLoad.h"
 
 namespace fixture {
 
