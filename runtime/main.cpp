@@ -16,6 +16,8 @@
 #include "runtime/camera.h"
 #include "runtime/device_globals.h"
 #include "runtime/level_audio.h"
+#include "runtime/host_table.h"
+#include "runtime/module_loader.h"
 
 namespace {
 
@@ -82,16 +84,23 @@ int main(int argc, char** argv) {
     g_startup.Push([] { g_pContext->Flush(); });
     if (!AddImGuiFontFromFile(kDebugFont, 16.0f)) Fatal(kInitError, "Failed to load the font");
 
+    KXAPIHost::Context host = KXAPIHost::PlayerContext(window, scene, materials, sounds);
+    const KXAPI_HostTable hostTable = KXAPIHost::BuildHostTable(host);
+    KXAPI_Module module;
+    KXAPIHost::LoadUserModule(module, windowState::PName, windowState::ABI, &hostTable);
+
     double previousTime = 0;
     int lastWidth = 0, lastHeight = 0;
     while (!glfwWindowShouldClose(window)) {
         glfwPollEvents();
+        KXAPIHost::ApplyCursorMode(host);
         const double now = glfwGetTime();
-        [[maybe_unused]] const float dt = static_cast<float>(now - previousTime);
+        const float dt = static_cast<float>(now - previousTime);
 
         ImGui_ImplGlfw_NewFrame();
         const gfx::SwapChainDesc& desc = g_pSwapChain->GetDesc();
         imguiRenderer->NewFrame(desc.Width, desc.Height, desc.PreTransform);
+        module.Update(dt);
 
         int width = 0, height = 0;
         glfwGetFramebufferSize(window, &width, &height);
@@ -114,6 +123,8 @@ int main(int argc, char** argv) {
         previousTime = now;
     }
 
+    module.Unload();
+    KXAPIHost::ReleaseCursor(host);
     // Shutdown: the same releases as a failed start-up, newest first.
     g_startup.RunAll();
     return 0;

@@ -1,0 +1,61 @@
+// The player's state behind the context pointer of the module host table.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/scene.h"
+#include "runtime/camera.h"
+#include "runtime/scene_index.h"
+
+struct GLFWwindow;
+class saveLoad;
+namespace AudioSounds {
+struct Engine;
+struct RuntimeSounds;
+}  // namespace AudioSounds
+struct KXAPI_VRControllerState;
+
+namespace KXAPIHost {
+
+// Pointers into main's objects and the shared globals; the record owns none of them.
+struct Context {
+    saveLoad* loader = nullptr;
+    GLFWwindow* window = nullptr;
+    std::string* projectDirectory = nullptr;
+    std::string* levelName = nullptr;
+    std::vector<shapeProp>* scene = nullptr;
+    std::vector<shapeProp>* templates = nullptr;
+    CameraState* camera = nullptr;
+    std::string* currentLevelName = nullptr;
+    std::vector<materialProp>* materials = nullptr;
+    std::string* moduleFile = nullptr;
+    int32_t* shadowMapSize = nullptr;
+    std::vector<int32_t>* objectCounters = nullptr;
+    std::string* documentPath = nullptr;
+    std::string* fontPath = nullptr;
+    std::vector<std::string>* sounds = nullptr;
+    AudioSounds::Engine* audioEngine = nullptr;
+    AudioSounds::RuntimeSounds* loadedSounds = nullptr;
+    int32_t* selection = nullptr;
+    bool* unsavedChanges = nullptr;
+    bool cursorLocked = false;
+    KXAPI_VRControllerState* vrStates = nullptr;  // never set: the player has no VR source
+    bool vrActive = false;
+
+    // Host-side lookup cache of the scene; the object functions keep it current.
+    SceneIndex index;
+};
+
+// A context on main's scene, materials and sounds, the window, the camera `c` and the
+// windowState globals. The audio and user-interface fields are filled by their owners.
+Context PlayerContext(GLFWwindow* window, std::vector<shapeProp>& scene, std::vector<materialProp>& materials,
+                      std::vector<std::string>& sounds);
+
+// Frame-loop side of SwitchCursor: while the window has focus, the cursor is hidden and
+// captured when the module locked it, else normal.
+void ApplyCursorMode(const Context& ctx);
+// Shutdown: the cursor back to normal.
+void ReleaseCursor(const Context& ctx);
+
+}  // namespace KXAPIHost

@@ -1,0 +1,46 @@
+// Host functions on the level and logging.
+#include <cstdio>
+
+#include "runtime/host_context.h"
+#include "runtime/host_functions.h"
+#include "runtime/host_text.h"
+
+namespace KXAPIHost {
+
+void Log(void*, const char* message) {
+    const auto text = BoundedText(message, kLogMessageLimit);
+    if (!text) return;
+    std::fputs("[KXAPI] ", stdout);
+    std::fwrite(text->data(), 1, text->size(), stdout);
+    std::fputc('\n', stdout);
+}
+
+bool GetLevelName(void* ctx, char* out) {
+    const Context* c = static_cast<Context*>(ctx);
+    if (!c || !c->currentLevelName || c->currentLevelName->empty() || !out) return false;
+    CopyToBuffer(*c->currentLevelName, out);
+    return true;
+}
+
+Context PlayerContext(GLFWwindow* window, std::vector<shapeProp>& scene, std::vector<materialProp>& materials,
+                      std::vector<std::string>& sounds) {
+    Context ctx;
+    ctx.window = window;
+    ctx.projectDirectory = &windowState::PName;
+    ctx.levelName = &windowState::LName;
+    ctx.scene = &scene;
+    ctx.camera = &c;
+    ctx.currentLevelName = &windowState::LName;
+    ctx.materials = &materials;
+    ctx.moduleFile = &windowState::ABI;
+    ctx.shadowMapSize = &windowState::shadowMap;
+    ctx.objectCounters = &windowState::Objects;
+    ctx.documentPath = &windowState::UIPath;
+    ctx.fontPath = &windowState::fontPath;
+    ctx.sounds = &sounds;
+    ctx.selection = &windowState::currentShape;
+    ctx.unsavedChanges = &windowState::changes;
+    return ctx;
+}
+
+}  // namespace KXAPIHost

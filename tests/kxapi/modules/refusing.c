@@ -1,0 +1,22 @@
+/* A module that is refused at load: built with REFUSE_VERSION it reports that version, else its
+ * initialise returns 0. Every entry it reaches is logged, so a test sees which were called. */
+#include "KXAPI.h"
+
+static const KXAPI_HostTable* T;
+
+#ifdef REFUSE_VERSION
+KXAPI_EXPORT int32_t KXAPI_GetVersion(void) { return REFUSE_VERSION; }
+#endif
+
+KXAPI_EXPORT int32_t KXAPI_Initialize(const KXAPI_HostTable* table) {
+    T = table;
+    T->Log(T->context, "refusing module: initialise called");
+    return 0;
+}
+
+KXAPI_EXPORT void KXAPI_Update(float dt) {
+    (void)dt;
+    T->Log(T->context, "refusing module: update called");
+}
+
+KXAPI_EXPORT void KXAPI_Shutdown(void) { T->Log(T->context, "refusing module: shutdown called"); }
