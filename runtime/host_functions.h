@@ -1,4 +1,4 @@
-// Host functions of the module interface: objects, camera, input, levels and logging.
+// Host functions of the module interface: objects, camera, input, physics, animation, levels and logging.
 // Each takes the table's context pointer first; failures return false (FindObject: the
 // all-ones id) and change nothing.
 #pragma once
@@ -25,6 +25,14 @@ bool SetCameraState(void* ctx, const float* position, const float* forward);
 bool GetMousePos(void* ctx, double* out);
 bool CalcCameraForward(void* ctx, const float* angles, float* out);
 bool SwitchCursor(void* ctx, bool locked);
+
+bool Overlap(void* ctx, uint64_t a, uint64_t b);
+bool Fallen(void* ctx, uint64_t id);
+bool AddImpulse(void* ctx, uint64_t id, const float* impulse);
+bool GetVelocity(void* ctx, uint64_t id, float* out);
+bool Raycast(void* ctx, const float* origin, const float* direction, float maxDistance, uint64_t* hitId,
+             float* hitDistance);
+bool PlayAnimation(void* ctx, uint64_t id, uint8_t clip);
 
 bool GetLevelName(void* ctx, char* out);
 bool GetActorName(void* ctx, uint64_t id, char* out);

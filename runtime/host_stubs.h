@@ -11,14 +11,6 @@ namespace KXAPIHost::Unavailable {
 // Status returned by the stand-ins of the network calls.
 constexpr int kStatus = -1;
 
-bool Overlap(void* ctx, uint64_t a, uint64_t b);
-bool Fallen(void* ctx, uint64_t id);
-bool AddImpulse(void* ctx, uint64_t id, const float* impulse);
-bool GetVelocity(void* ctx, uint64_t id, float* out);
-bool Raycast(void* ctx, const float* origin, const float* direction, float maxDistance, uint64_t* hitId,
-             float* hitDistance);
-bool PlayAnimation(void* ctx, uint64_t id, uint8_t clip);
-
 int ConnectServer(const char* host, const char* port, const char* caFile);
 bool FindServers(const char* caFile, const char* reserved, char* out);
 int SendPack(const char* text);

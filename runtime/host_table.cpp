@@ -92,12 +92,12 @@ KXAPI_HostTable BuildHostTable(Context& ctx) {
     if (ctx.loader) t.OpenLevel = OpenLevel;
     // The VR slot stays null: the player has no VR source.
 
-    t.Overlap = Unavailable::Overlap;
-    t.Fallen = Unavailable::Fallen;
-    t.AddImpulse = Unavailable::AddImpulse;
-    t.GetVelocity = Unavailable::GetVelocity;
-    t.Raycast = Unavailable::Raycast;
-    t.PlayAnimation = Unavailable::PlayAnimation;
+    t.Overlap = Overlap;
+    t.Fallen = Fallen;
+    t.AddImpulse = AddImpulse;
+    t.GetVelocity = GetVelocity;
+    t.Raycast = Raycast;
+    t.PlayAnimation = PlayAnimation;
 
     t.ConnectServer = Unavailable::ConnectServer;
     t.FindServers = Unavailable::FindServers;

@@ -85,6 +85,8 @@ int main(int argc, char** argv) {
     if (!AddImGuiFontFromFile(kDebugFont, 16.0f)) Fatal(kInitError, "Failed to load the font");
 
     KXAPIHost::Context host = KXAPIHost::PlayerContext(window, scene, materials, sounds);
+    host.audioEngine = &audioEngine;
+    host.loadedSounds = &loadedSounds;
     const KXAPI_HostTable hostTable = KXAPIHost::BuildHostTable(host);
     KXAPI_Module module;
     KXAPIHost::LoadUserModule(module, windowState::PName, windowState::ABI, &hostTable);

@@ -162,6 +162,18 @@ static void input_and_level_cases(void) {
     T->Log(NULL, "log without context");
 }
 
+static void physics_cases(void) {
+    float v[3];
+    float distance;
+    KXAPI_ObjectId hit;
+    const float origin[3] = {0, 0, 0}, down[3] = {0, -1, 0};
+    check("physics null ctx", !T->Overlap(NULL, 1, 2) && !T->Fallen(NULL, 1) && !T->AddImpulse(NULL, 1, origin) &&
+                                  !T->GetVelocity(NULL, 1, v) && !T->Raycast(NULL, origin, down, 10, &hit, &distance) &&
+                                  !T->PlayAnimation(NULL, 1, 0));
+    check("physics unknown id", !T->Fallen(X, KXAPI_INVALID_ID) && !T->GetVelocity(X, KXAPI_INVALID_ID, v) &&
+                                    !T->PlayAnimation(X, KXAPI_INVALID_ID, 0));
+}
+
 static void table_cases(void) {
     check("table version and size", T->version == 3 && T->size == 368);
     check("empty slots are null", T->reserved0 == NULL && T->GetVRControllerState == NULL && T->reserved1 == NULL &&
@@ -178,6 +190,7 @@ KXAPI_EXPORT int32_t KXAPI_Initialize(const KXAPI_HostTable* table) {
     object_cases();
     camera_cases();
     input_and_level_cases();
+    physics_cases();
     T->Log(X, failures[0] ? "host cases: failed" : "host cases: passed");
     return 1;
 }
