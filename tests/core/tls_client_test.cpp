@@ -7,6 +7,7 @@
 
 #include "certs.h"
 #include "ports.h"
+#include "stale_error.h"
 
 namespace {
 
@@ -51,8 +52,10 @@ TEST_F(TlsClientTest, VerifiesThePeerAgainstRealServers) {
     for (const auto& pc : cases) {
         SCOPED_TRACE(pc.name);
         auto server = StartServer(pc.cert, pc.extra);
+        netpeer::RaiseStaleError();
         EXPECT_EQ(Client::Init(pc.host, server.port.c_str(), pc.caFile), pc.expected);
         EXPECT_EQ(Client::ssl != nullptr, pc.expected == Client::Connected);
+        EXPECT_FALSE(netpeer::StaleErrorQueued());
         Client::Shutdown();
     }
 }

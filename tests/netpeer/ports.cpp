@@ -37,6 +37,17 @@ std::string FreePort() {
     return port;
 }
 
+int ConnectLoopback(const std::string& port) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(std::stoi(port)));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+        throw std::runtime_error("connect");
+    return fd;
+}
+
 SilentListener::SilentListener() {
     fd_ = BindAny(port_);
     if (listen(fd_, 8) != 0) throw std::runtime_error("listen");

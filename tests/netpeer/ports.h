@@ -10,6 +10,9 @@ std::string FreePort();
 
 // A loopback socket that listens but never accepts: the kernel completes the TCP
 // handshake and then nothing more is ever said.
+// A plain TCP connection to the loopback port; the caller closes the descriptor.
+int ConnectLoopback(const std::string& port);
+
 class SilentListener {
 public:
     SilentListener();
