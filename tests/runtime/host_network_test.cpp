@@ -212,6 +212,7 @@ TEST_F(HostNetworkTest, ServerSideDrivenByOpensslClient) {
         int sent = NetOk;
         for (int i = 0; i < 100 && sent == NetOk; ++i) sent = SSend(peer, "x");
         EXPECT_EQ(sent, NetWriteFailed);
+        SSL_free(static_cast<SSL*>(peer));  // the host never closes peers; the test does
     }
 
     // Clients that never complete a handshake are refused, the silent one after the time-out.
