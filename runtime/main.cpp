@@ -18,6 +18,7 @@
 #include "runtime/level_audio.h"
 #include "runtime/host_table.h"
 #include "runtime/module_loader.h"
+#include "runtime/project_load.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
 
     std::error_code cwdError;
     windowState::PName = std::filesystem::current_path(cwdError).string();
+    LoadProject(scene, materials, sounds, Fatal);
 
     std::string audioError;
     g_startup.Push([&] { StopLevelAudio(audioEngine, loadedSounds); });

@@ -271,9 +271,20 @@ class FakeBoxes:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
+def make_project(path, level="Main"):
+    """Makes path a project folder with an empty start level, through the engine's level creator."""
+    if TOOLS is None:
+        raise RuntimeError("KX_TOOLS is not set")
+    subprocess.run([str(TOOLS / "kx_make_project"), str(path), level], check=True)
+    return Path(path)
+
+
 def make_runnable_folder(path):
-    """Gives a project folder the runtime resources a package carries (Shaders, backends)."""
+    """Gives a folder the runtime resources a package carries (Shaders, backends); a folder
+    without project settings also becomes a project with an empty start level."""
     path = Path(path)
+    if not any(path.glob("*PS.json")):
+        make_project(path)
     for name in ("Shaders", "backends"):
         target = path / name
         if not target.exists():

@@ -54,6 +54,7 @@ class StartupFailures(unittest.TestCase):
 
     def test_missing_debug_font(self):
         with tempfile.TemporaryDirectory() as empty, Display() as d:
+            xharness.make_project(empty)
             status, stderr, calls = run_sim(d.env, empty)
         self.expect_fatal(status, stderr, calls, "Failed to load the font")
 
