@@ -279,12 +279,19 @@ def make_project(path, level="Main"):
     return Path(path)
 
 
+EMPTY_LEVEL = '{\n    "ABI": "",\n    "shadowMapSize": 1024,\n    "shapes": [],\n    "version": 0\n}'
+
+
 def make_runnable_folder(path):
-    """Gives a folder the runtime resources a package carries (Shaders, backends); a folder
-    without project settings also becomes a project with an empty start level."""
+    """Gives a folder the runtime resources a package carries (Shaders, backends). A folder
+    without project settings also gets the two files the player needs to start: settings
+    naming the start level "Main" and that empty level (no other project folders)."""
     path = Path(path)
+    settings = path / (path.resolve().name + "PS.json")
     if not any(path.glob("*PS.json")):
-        make_project(path)
+        settings.write_text('{\n    "OLevel": "Main"\n}')
+        (path / "Levels").mkdir(exist_ok=True)
+        (path / "Levels" / "Main.json").write_text(EMPTY_LEVEL)
     for name in ("Shaders", "backends"):
         target = path / name
         if not target.exists():
