@@ -1,0 +1,146 @@
+// Documents laid out and drawn through a real GL render interface, checked pixel by pixel.
+#include "ui_fixture.h"
+
+namespace uitest {
+namespace {
+
+struct Box {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+Box BoxOf(const ui::Element& element) {
+    Box b;
+    EXPECT_TRUE(element.GetBox(b.left, b.top, b.right, b.bottom));
+    return b;
+}
+
+class DocumentDraw : public UiTest {
+protected:
+    void WriteImages() {
+        // 2 x 1: blue then green; drawn stretched, so each half keeps its colour.
+        WritePpm((dir / "pic.ppm").string(), 2, 1, {Rgba{0, 0, 255, 255}, Rgba{0, 255, 0, 255}});
+        WritePpm((dir / "other.ppm").string(), 1, 1, {Rgba{255, 255, 0, 255}});
+    }
+};
+
+constexpr const char* kDocument = R"(<rml>
+<head>
+  <link type="text/rcss" href="look.rcss"/>
+  <style> #label { font-size: 40dp; color: #ffffff; } </style>
+</head>
+<body>
+  <div id="box"></div>
+  <div id="label">HELLO</div>
+  <img id="pic" src="pic.ppm"/>
+  <div id="clip"><div id="wide"></div></div>
+</body>
+</rml>)";
+
+constexpr const char* kStyle = R"(
+#box { width: 100dp; height: 40dp; margin-left: 20dp; background-color: #ff0000; }
+#pic { width: 80px; height: 20px; }
+#clip { width: 50px; height: 20px; overflow: hidden; margin-top: 10px; }
+#wide { width: 300px; height: 60px; background-color: #00ff00; }
+)";
+
+TEST_F(DocumentDraw, BoxTextAndImageAppearAtTheirLaidOutPlaces) {
+    WriteImages();
+    Write("look.rcss", kStyle);
+    ui::Document* document = Load(kDocument);
+    ASSERT_NE(document, nullptr);
+    Frame();
+    SaveShot("ui_box_text_image");
+
+    const Box box = BoxOf(document->GetElementById("box"));
+    EXPECT_EQ(box.left, 20);
+    EXPECT_EQ(box.right - box.left, 100);
+    EXPECT_EQ(box.bottom - box.top, 40);
+    EXPECT_TRUE(Near(render->Pixel((box.left + box.right) / 2, (box.top + box.bottom) / 2), 255, 0, 0));
+    EXPECT_TRUE(Near(render->Pixel(box.left - 5, (box.top + box.bottom) / 2), 0, 0, 0));
+    EXPECT_TRUE(Near(render->Pixel(box.right + 5, (box.top + box.bottom) / 2), 0, 0, 0));
+
+    // Text: white glyph pixels inside the label's box, none beyond the text's end.
+    const Box label = BoxOf(document->GetElementById("label"));
+    EXPECT_GE(label.top, box.bottom);
+    bool white = false;
+    for (int y = label.top; y < label.bottom && !white; ++y)
+        for (int x = 0; x < 150 && !white; ++x) white = Near(render->Pixel(x, y), 255, 255, 255, 40);
+    EXPECT_TRUE(white) << "no text pixels in the label";
+    for (int y = label.top; y < label.bottom; ++y) ASSERT_TRUE(Near(render->Pixel(300, y), 0, 0, 0));
+
+    const Box pic = BoxOf(document->GetElementById("pic"));
+    EXPECT_EQ(pic.right - pic.left, 80);
+    EXPECT_GE(pic.top, label.bottom);
+    const int midY = (pic.top + pic.bottom) / 2;
+    EXPECT_TRUE(Near(render->Pixel(pic.left + 10, midY), 0, 0, 255, 40));
+    EXPECT_TRUE(Near(render->Pixel(pic.right - 10, midY), 0, 255, 0, 40));
+
+    // The wide child is cut at its overflow-hidden parent.
+    const Box clip = BoxOf(document->GetElementById("clip"));
+    EXPECT_TRUE(Near(render->Pixel(clip.left + 25, clip.top + 10), 0, 255, 0));
+    EXPECT_TRUE(Near(render->Pixel(clip.right + 20, clip.top + 10), 0, 0, 0));
+    EXPECT_TRUE(Near(render->Pixel(clip.left + 25, clip.bottom + 20), 0, 0, 0));
+}
+
+TEST_F(DocumentDraw, NewSrcShowsTheNewImage) {
+    WriteImages();
+    Write("look.rcss", kStyle);
+    ui::Document* document = Load(kDocument);
+    ASSERT_NE(document, nullptr);
+    Frame();
+    ui::Element pic = document->GetElementById("pic");
+    const Box before = BoxOf(pic);
+    pic.SetAttribute("src", (dir / "other.ppm").string());
+    EXPECT_EQ(pic.GetAttribute("src"), (dir / "other.ppm").string());
+    Frame();
+    const Box after = BoxOf(pic);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_TRUE(Near(render->Pixel(after.left + 10, (after.top + after.bottom) / 2), 255, 255, 0, 40));
+    EXPECT_EQ(render->loaded.back(), (dir / "other.ppm").string());
+}
+
+TEST_F(DocumentDraw, InnerMarkupIsReplacedAndLaidOutAgain) {
+    ui::Document* document = Load(R"(<rml><body><div id="slot" style="color:#ffffff;font-size:30px">old</div>
+        <div id="below" style="height:10px;background-color:#0000ff"></div></body></rml>)");
+    ASSERT_NE(document, nullptr);
+    Frame();
+    ui::Element slot = document->GetElementById("slot");
+    const Box oneLine = BoxOf(document->GetElementById("below"));
+
+    slot.SetInnerRML("<div id=\"a\">first</div><div id=\"b\">second</div>");
+    Frame();
+    EXPECT_TRUE(document->GetElementById("a").IsValid());
+    EXPECT_EQ(slot.GetInnerText(), "firstsecond");
+    const Box twoLines = BoxOf(document->GetElementById("below"));
+    EXPECT_GT(twoLines.top, oneLine.top);
+    EXPECT_TRUE(Near(render->Pixel(5, twoLines.top + 5), 0, 0, 255));
+
+    ui::Element a = document->GetElementById("a");
+    slot.SetInnerRML("&lt;b&gt;&amp;");
+    Frame();
+    EXPECT_FALSE(a.IsValid());
+    EXPECT_EQ(slot.GetInnerText(), "<b>&");
+    EXPECT_EQ(BoxOf(document->GetElementById("below")).top, oneLine.top);
+}
+
+TEST_F(DocumentDraw, LayoutRunsOnlyAfterAChange) {
+    ui::Document* document = Load("<rml><body><div id=\"x\">text</div></body></rml>");
+    ASSERT_NE(document, nullptr);
+    Frame();
+    const auto settled = document->LayoutCount();
+    Frame();
+    Frame();
+    EXPECT_EQ(document->LayoutCount(), settled);
+    context->SetDimensions(ui::Vector2i{kWidth - 100, kHeight});
+    Frame();
+    EXPECT_GT(document->LayoutCount(), settled);
+}
+
+TEST_F(DocumentDraw, UnreadableDocumentGivesNoDocument) {
+    EXPECT_EQ(context->LoadDocument((dir / "missing.rml").string()), nullptr);
+    EXPECT_EQ(context->LoadDocument(dir.string()), nullptr);
+}
+
+}  // namespace
+}  // namespace uitest

@@ -1,0 +1,320 @@
+#include "ui/draw_container.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+#include "ui/document.h"
+#include "ui/rml_source.h"
+#include "ui/system_interface.h"
+
+namespace ui {
+
+namespace {
+
+constexpr int kMaxTiles = 4096;
+
+ColourbPremultiplied Premultiply(litehtml::web_color c) {
+    const auto mul = [&](litehtml::byte v) { return static_cast<std::uint8_t>((v * c.alpha + 127) / 255); };
+    return ColourbPremultiplied{mul(c.red), mul(c.green), mul(c.blue), c.alpha};
+}
+
+RectF ToRect(const litehtml::position& p) {
+    return RectF{float(p.x), float(p.y), float(p.x + p.width), float(p.y + p.height)};
+}
+
+bool ReadFile(const std::filesystem::path& path, std::string& text) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    text = buffer.str();
+    return !in.bad();
+}
+
+}  // namespace
+
+DrawContainer::DrawContainer(Document& owner, FontEngine& fonts, RenderInterface& render,
+                             std::filesystem::path baseDirectory)
+    : owner_(owner), fonts_(fonts), render_(render), base_(std::move(baseDirectory)),
+      defaultFamily_(fonts.DefaultFamily()) {
+    if (defaultFamily_.empty()) defaultFamily_ = "sans-serif";
+}
+
+DrawContainer::~DrawContainer() { ReleaseImages(); }
+
+void DrawContainer::ReleaseImages() {
+    for (auto& [path, image] : images_)
+        if (image.texture) render_.ReleaseTexture(image.texture);
+    images_.clear();
+}
+
+void DrawContainer::Record(litehtml::document& document, DrawList& list) {
+    list_ = &list;
+    clips_.clear();
+    for (auto& [path, image] : images_) image.used = false;
+    const litehtml::position viewport(0, 0, viewport_.x, viewport_.y);
+    document.draw(0, 0, 0, &viewport);
+    list_ = nullptr;
+    // Images out of sight give their textures back; they are loaded again when needed.
+    std::erase_if(images_, [&](auto& entry) {
+        if (entry.second.used || !entry.second.texture) return false;
+        render_.ReleaseTexture(entry.second.texture);
+        return true;
+    });
+}
+
+litehtml::uint_ptr DrawContainer::create_font(const litehtml::tchar_t* faceName, int size, int weight,
+                                              litehtml::font_style italic, unsigned int decoration,
+                                              litehtml::font_metrics* fm) {
+    FontMetrics metrics;
+    const auto font =
+        fonts_.CreateFont(faceName ? faceName : "", size, weight, italic == litehtml::fontStyleItalic, decoration,
+                          &metrics);
+    if (fm) {
+        fm->height = metrics.height;
+        fm->ascent = metrics.ascent;
+        fm->descent = metrics.descent;
+        fm->x_height = metrics.x_height;
+        fm->draw_spaces = false;
+    }
+    return font;
+}
+
+int DrawContainer::text_width(const litehtml::tchar_t* text, litehtml::uint_ptr font) {
+    return text ? fonts_.TextWidth(font, text) : 0;
+}
+
+const litehtml::tchar_t* DrawContainer::get_default_font_name() const { return defaultFamily_.c_str(); }
+
+void DrawContainer::draw_text(litehtml::uint_ptr, const litehtml::tchar_t* text, litehtml::uint_ptr font,
+                              litehtml::web_color color, const litehtml::position& pos) {
+    const FontMetrics* metrics = fonts_.Metrics(font);
+    if (!list_ || !text || !metrics || color.alpha == 0) return;
+    const ColourbPremultiplied colour = Premultiply(color);
+    const GlyphAtlas& atlas = fonts_.Atlas();
+    const std::optional<Rectanglei> clip = CurrentClip();
+    const float baseline = float(pos.y + metrics->ascent);
+    int width = 0;
+    fonts_.ForEachGlyph(font, text, [&](const Glyph& g, int pen) {
+        width = pen + g.advance;
+        if (g.width == 0 || g.height == 0) return;
+        const float x = float(pos.x + pen + g.left), y = baseline - float(g.top);
+        const float aw = float(fonts_.Atlas().Width()), ah = float(fonts_.Atlas().Height());
+        list_->AddQuad(TextureSource{}, clip, RectF{x, y, x + g.width, y + g.height},
+                       RectF{g.atlasX / aw, g.atlasY / ah, (g.atlasX + g.width) / aw, (g.atlasY + g.height) / ah},
+                       colour);
+    });
+    const unsigned decoration = fonts_.Decoration(font);
+    const float thickness = float(std::max(1, (metrics->ascent + metrics->descent) / 16));
+    const auto line = [&](float y) {
+        list_->AddQuad(TextureSource{}, clip, RectF{float(pos.x), y, float(pos.x + width), y + thickness},
+                       atlas.WhiteUV(), colour);
+    };
+    if (decoration & litehtml::font_decoration_underline) line(baseline + thickness);
+    if (decoration & litehtml::font_decoration_linethrough) line(baseline - float(metrics->x_height) / 2);
+    if (decoration & litehtml::font_decoration_overline) line(float(pos.y));
+}
+
+void DrawContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker& marker) {
+    if (!marker.image.empty()) {
+        litehtml::background_paint bg;
+        bg.image = marker.image;
+        bg.baseurl = marker.baseurl ? marker.baseurl : "";
+        bg.repeat = litehtml::background_repeat_no_repeat;
+        bg.clip_box = bg.origin_box = bg.border_box = marker.pos;
+        bg.image_size.width = marker.pos.width;
+        bg.image_size.height = marker.pos.height;
+        bg.position_x = marker.pos.x;
+        bg.position_y = marker.pos.y;
+        DrawImage(bg);
+        return;
+    }
+    switch (marker.marker_type) {
+        case litehtml::list_style_type_none:
+            return;
+        case litehtml::list_style_type_circle:
+        case litehtml::list_style_type_disc:
+        case litehtml::list_style_type_square:
+            Fill(marker.pos, marker.color);
+            return;
+        default: {
+            const std::string label = std::to_string(marker.index) + ".";
+            const int width = text_width(label.c_str(), marker.font);
+            litehtml::position pos = marker.pos;
+            const FontMetrics* metrics = fonts_.Metrics(marker.font);
+            pos.x = marker.pos.x + marker.pos.width - width;
+            if (metrics) pos.y = marker.pos.y + marker.pos.height - metrics->ascent;
+            draw_text(hdc, label.c_str(), marker.font, marker.color, pos);
+        }
+    }
+}
+
+std::string DrawContainer::ResolvePath(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl) const {
+    std::filesystem::path path(src ? src : "");
+    if (path.empty() || path.has_root_directory()) return path.string();
+    const std::filesystem::path base = baseurl && *baseurl ? std::filesystem::path(baseurl) : base_;
+    return (base / path).lexically_normal().string();
+}
+
+DrawContainer::Image& DrawContainer::EnsureImage(const std::string& path) {
+    auto found = images_.find(path);
+    if (found != images_.end()) return found->second;
+    Image image;
+    image.texture = render_.LoadTexture(image.size, path);
+    if (!image.texture) {
+        image.size = Vector2i{};
+        Log(LogType::Warning, "Could not load image '" + path + "'");
+    }
+    return images_.emplace(path, image).first->second;
+}
+
+void DrawContainer::load_image(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl, bool) {
+    const std::string path = ResolvePath(src, baseurl);
+    if (!path.empty()) EnsureImage(path).used = true;
+}
+
+void DrawContainer::get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl,
+                                   litehtml::size& sz) {
+    const std::string path = ResolvePath(src, baseurl);
+    sz = litehtml::size();
+    if (path.empty()) return;
+    const Image& image = EnsureImage(path);
+    sz.width = image.size.x;
+    sz.height = image.size.y;
+}
+
+void DrawContainer::Fill(const litehtml::position& box, litehtml::web_color color) {
+    if (!list_ || color.alpha == 0) return;
+    list_->AddQuad(TextureSource{}, CurrentClip(), ToRect(box), fonts_.Atlas().WhiteUV(), Premultiply(color));
+}
+
+void DrawContainer::DrawImage(const litehtml::background_paint& bg) {
+    const std::string path = ResolvePath(bg.image.c_str(), bg.baseurl.c_str());
+    if (!list_ || path.empty()) return;
+    Image& image = EnsureImage(path);
+    image.used = true;
+    const int w = bg.image_size.width, h = bg.image_size.height;
+    if (!image.texture || w <= 0 || h <= 0) return;
+    // The tiles to draw, cut to the clip box; the first tile is at the background position.
+    int x0 = bg.position_x, y0 = bg.position_y, x1 = x0 + w, y1 = y0 + h;
+    const litehtml::position& box = bg.clip_box;
+    const bool repeatX = bg.repeat == litehtml::background_repeat_repeat ||
+                         bg.repeat == litehtml::background_repeat_repeat_x;
+    const bool repeatY = bg.repeat == litehtml::background_repeat_repeat ||
+                         bg.repeat == litehtml::background_repeat_repeat_y;
+    if (repeatX) {
+        while (x0 > box.x) x0 -= w;
+        x1 = box.right();
+    }
+    if (repeatY) {
+        while (y0 > box.y) y0 -= h;
+        y1 = box.bottom();
+    }
+    if (long(x1 - x0) / w * (long(y1 - y0) / h) > kMaxTiles) return;
+    Rectanglei cut{box.x, box.y, box.right(), box.bottom()};
+    if (std::optional<Rectanglei> clip = CurrentClip()) {
+        cut = Rectanglei{std::max(cut.left, clip->left), std::max(cut.top, clip->top),
+                         std::min(cut.right, clip->right), std::min(cut.bottom, clip->bottom)};
+    }
+    const ColourbPremultiplied white{255, 255, 255, 255};
+    for (int y = y0; y < y1; y += h)
+        for (int x = x0; x < x1; x += w)
+            list_->AddQuad(TextureSource{false, image.texture}, cut, RectF{float(x), float(y), float(x + w), float(y + h)},
+                           RectF{0, 0, 1, 1}, white);
+}
+
+void DrawContainer::draw_background(litehtml::uint_ptr, const litehtml::background_paint& bg) {
+    Fill(bg.clip_box, bg.color);
+    if (!bg.image.empty()) DrawImage(bg);
+}
+
+void DrawContainer::draw_borders(litehtml::uint_ptr, const litehtml::borders& borders,
+                                 const litehtml::position& pos, bool) {
+    const auto side = [&](const litehtml::border& b, litehtml::position box) {
+        if (b.width > 0 && b.style > litehtml::border_style_hidden) Fill(box, b.color);
+    };
+    side(borders.top, litehtml::position(pos.x, pos.y, pos.width, borders.top.width));
+    side(borders.bottom, litehtml::position(pos.x, pos.bottom() - borders.bottom.width, pos.width, borders.bottom.width));
+    side(borders.left, litehtml::position(pos.x, pos.y, borders.left.width, pos.height));
+    side(borders.right, litehtml::position(pos.right() - borders.right.width, pos.y, borders.right.width, pos.height));
+}
+
+void DrawContainer::link(const std::shared_ptr<litehtml::document>& doc, const litehtml::element::ptr& el) {
+    // Style sheets linked with the game-UI type; "stylesheet" links are read by the layout engine itself.
+    const char* type = el->get_attr("type");
+    const char* href = el->get_attr("href");
+    if (!type || !href || !*href || !IsRcssType(type)) return;
+    litehtml::tstring text, baseurl;
+    import_css(text, href, baseurl);
+    if (!text.empty()) doc->add_stylesheet(text.c_str(), baseurl.c_str(), el->get_attr("media"));
+}
+
+void DrawContainer::import_css(litehtml::tstring& text, const litehtml::tstring& url, litehtml::tstring& baseurl) {
+    const std::filesystem::path path(ResolvePath(url.c_str(), baseurl.empty() ? nullptr : baseurl.c_str()));
+    if (!ReadFile(path, text)) {
+        Log(LogType::Warning, "Could not read style sheet '" + path.string() + "'");
+        text.clear();
+        return;
+    }
+    text = MapRcssToCss(text);
+    baseurl = path.parent_path().string();
+}
+
+void DrawContainer::transform_text(litehtml::tstring& text, litehtml::text_transform tt) {
+    bool wordStart = true;
+    for (char& c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (tt == litehtml::text_transform_uppercase || (tt == litehtml::text_transform_capitalize && wordStart))
+            c = static_cast<char>(std::toupper(u));
+        else if (tt == litehtml::text_transform_lowercase)
+            c = static_cast<char>(std::tolower(u));
+        wordStart = std::isspace(u) != 0;
+    }
+}
+
+void DrawContainer::set_clip(const litehtml::position& pos, const litehtml::border_radiuses&, bool valid_x,
+                             bool valid_y) {
+    Rectanglei clip{pos.x, pos.y, pos.right(), pos.bottom()};
+    if (!valid_x) clip.left = -(1 << 24), clip.right = 1 << 24;
+    if (!valid_y) clip.top = -(1 << 24), clip.bottom = 1 << 24;
+    if (!clips_.empty()) {
+        const Rectanglei& outer = clips_.back();
+        clip = Rectanglei{std::max(clip.left, outer.left), std::max(clip.top, outer.top),
+                          std::min(clip.right, outer.right), std::min(clip.bottom, outer.bottom)};
+    }
+    clips_.push_back(clip);
+}
+
+void DrawContainer::del_clip() {
+    if (!clips_.empty()) clips_.pop_back();
+}
+
+std::optional<Rectanglei> DrawContainer::CurrentClip() const {
+    if (clips_.empty()) return std::nullopt;
+    return clips_.back();
+}
+
+void DrawContainer::get_client_rect(litehtml::position& client) const {
+    client = litehtml::position(0, 0, viewport_.x, viewport_.y);
+}
+
+void DrawContainer::get_media_features(litehtml::media_features& media) const {
+    media.type = litehtml::media_type_screen;
+    media.width = media.device_width = viewport_.x;
+    media.height = media.device_height = viewport_.y;
+    media.color = 8;
+    media.monochrome = 0;
+    media.color_index = 256;
+    media.resolution = 96;
+}
+
+void DrawContainer::get_language(litehtml::tstring& language, litehtml::tstring& culture) const {
+    language = "en";
+    culture.clear();
+}
+
+}  // namespace ui
