@@ -50,20 +50,32 @@ GLuint MakeTexture(int width, int height, const std::uint8_t* pixels) {
     return texture;
 }
 
+
+// One hidden window for the whole test process: the GL driver stays loaded until exit, so leak
+// reports inside it keep their library names.
+GLFWwindow* SharedWindow() {
+    static GLFWwindow* window = [] {
+        if (!glfwInit()) return static_cast<GLFWwindow*>(nullptr);
+        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+        GLFWwindow* made = glfwCreateWindow(64, 64, "ui test", nullptr, nullptr);
+        if (!made) return made;
+        glfwMakeContextCurrent(made);
+        glewExperimental = GL_TRUE;
+        if (glewInit() != GLEW_OK) return static_cast<GLFWwindow*>(nullptr);
+        glGetError();
+        return made;
+    }();
+    return window;
+}
+
 }  // namespace
 
 GLRenderInterface::GLRenderInterface(int width, int height) : width_(width), height_(height) {
-    if (!glfwInit()) return;
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    window_ = glfwCreateWindow(width, height, "ui test", nullptr, nullptr);
+    window_ = SharedWindow();
     if (!window_) return;
-    glfwMakeContextCurrent(window_);
-    glewExperimental = GL_TRUE;
-    if (glewInit() != GLEW_OK) return;
-    glGetError();
 
     const auto compile = [](GLenum type, const char* text) {
         GLuint shader = glCreateShader(type);
@@ -100,9 +112,7 @@ GLRenderInterface::~GLRenderInterface() {
         glDeleteTextures(1, &colour_);
         glDeleteFramebuffers(1, &framebuffer_);
         glDeleteProgram(program_);
-        glfwDestroyWindow(window_);
     }
-    glfwTerminate();
 }
 
 void GLRenderInterface::BeginFrame() {
