@@ -13,8 +13,10 @@
 #include "core/error_handler.h"
 #include "core/imgui_renderer.h"
 #include "core/scene.h"
+#include "runtime/animation.h"
 #include "runtime/camera.h"
 #include "runtime/device_globals.h"
+#include "runtime/physics.h"
 #include "runtime/level_audio.h"
 #include "runtime/host_table.h"
 #include "runtime/module_loader.h"
@@ -100,6 +102,7 @@ int main(int argc, char** argv) {
         KXAPIHost::ApplyCursorMode(host);
         const double now = glfwGetTime();
         const float dt = static_cast<float>(now - previousTime);
+        Anim::UpdateAnims(scene, dt);
 
         ImGui_ImplGlfw_NewFrame();
         const gfx::SwapChainDesc& desc = g_pSwapChain->GetDesc();
@@ -116,6 +119,8 @@ int main(int argc, char** argv) {
                 lastHeight = height;
             }
         }
+
+        phy.updatePhysics(scene, dt);
 
         g_pContext->SetRenderTargets(*g_pSwapChain);
         const float clearColor[4] = {0.05f, 0.05f, 0.08f, 1.0f};
