@@ -12,28 +12,6 @@ void SwapChain::Resize(uint32_t width, uint32_t height) {
     desc_.Height = height;
 }
 
-void Context::SetRenderTargets(SwapChain& swapChain) {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    const SwapChainDesc& d = swapChain.GetDesc();
-    glViewport(0, 0, static_cast<GLsizei>(d.Width), static_cast<GLsizei>(d.Height));
-}
-
-void Context::ClearRenderTarget(const float rgba[4]) {
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
-    glClear(GL_COLOR_BUFFER_BIT);
-}
-
-void Context::ClearDepthStencil(float depth, uint8_t stencil) {
-    glDepthMask(GL_TRUE);
-    glStencilMask(0xFF);
-    glClearDepthf(depth);
-    glClearStencil(stencil);
-    glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-}
-
-void Context::Flush() { glFlush(); }
-
 bool LoadGL() {
     glewExperimental = GL_TRUE;
     const GLenum err = glewInit();
@@ -85,9 +63,14 @@ bool CreateDeviceAndSwapChainGL(const EngineGLCreateInfo&, RefPtr<Device>& devic
     }
     if (actual.ColorBufferFormat == TEX_FORMAT_RGBA8_UNORM_SRGB) glEnable(GL_FRAMEBUFFER_SRGB);
     glEnable(GL_DEPTH_TEST);
+    // Clip-space depth from 0 to 1, as the engine's projections produce it.
+    glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
 
     auto dev = std::make_shared<Device>();
     dev->glVersion_ = version;
+    GLint maxTextureSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    dev->maxTextureSize_ = static_cast<uint32_t>(maxTextureSize > 0 ? maxTextureSize : 0);
     device = std::move(dev);
     context = std::make_shared<Context>();
     swapChain = std::make_shared<SwapChain>(actual);

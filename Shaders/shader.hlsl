@@ -1,0 +1,127 @@
+// Lit scene shaders: "VS" (shared by every scene pass), "PS" (lit, with the directional
+// shadow) and "PSOutline" (the selection band). Matrices are row-vector matrices.
+
+cbuffer Constants
+{
+    float4x4 viewProj;
+    float4x4 model;
+    float4x4 shadowMatrix;
+    float4 shadowParams;   // texel size, depth bias, shadow light index, light count
+    float4 ambient;
+    float4 materialColor;
+    float4 materialParams; // roughness, metallic, emission, transparency
+    float4 lightPositions[8];  // xyz position, w: 1 point light, 0 directional light
+    float4 lightColors[8];     // linear rgb, w: intensity
+    float4 lightDirections[8]; // xyz direction the light travels, w: range
+};
+
+Texture2D g_Texture;
+SamplerState g_Texture_sampler;
+Texture2D g_ShadowMap;
+SamplerState g_ShadowMap_sampler;
+
+struct VSInput
+{
+    float3 position : ATTRIB0;
+    float3 color : ATTRIB1;
+    float2 uv : ATTRIB2;
+};
+
+struct PSInput
+{
+    float4 position : SV_Position;
+    float3 worldPos : WORLDPOS;
+    float3 color : COLOR;
+    float2 uv : TEXCOORD;
+};
+
+PSInput VS(VSInput input)
+{
+    PSInput output;
+    float4 world = mul(float4(input.position, 1.0), model);
+    output.position = mul(world, viewProj);
+    output.worldPos = world.xyz;
+    output.color = input.color;
+    output.uv = input.uv;
+    return output;
+}
+
+// Fraction of the light that reaches the point: 3x3 comparisons against the shadow map.
+float ShadowFactor(float3 worldPos)
+{
+    float4 s = mul(float4(worldPos, 1.0), shadowMatrix);
+    if (abs(s.w) < 1e-6)
+        return 1.0;
+    float3 p = s.xyz / s.w;
+    if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0)
+        return 1.0;
+    float lit = 0.0;
+    for (int y = -1; y <= 1; ++y)
+    {
+        for (int x = -1; x <= 1; ++x)
+        {
+            float depth = g_ShadowMap.SampleLevel(g_ShadowMap_sampler, p.xy + float2(x, y) * shadowParams.x, 0).r;
+            lit += (p.z - shadowParams.y <= depth) ? 1.0 : 0.0;
+        }
+    }
+    return lit / 9.0;
+}
+
+float4 PS(PSInput input) : SV_Target
+{
+    float4 tex = g_Texture.Sample(g_Texture_sampler, input.uv);
+    float3 base = tex.rgb * input.color * materialColor.rgb;
+    float roughness = saturate(materialParams.x);
+    float metallic = saturate(materialParams.y);
+
+    // Face normal from the screen-space derivatives, turned towards the camera (the camera's
+    // forward axis is the gradient of clip w).
+    float3 n = normalize(cross(ddx(input.worldPos), ddy(input.worldPos)));
+    float3 forward = float3(viewProj[0][3], viewProj[1][3], viewProj[2][3]);
+    float3 toViewer = -forward;
+    if (dot(forward, forward) > 1e-12)
+    {
+        toViewer = normalize(toViewer);
+        if (dot(n, toViewer) < 0.0)
+            n = -n;
+    }
+
+    float3 color = ambient.rgb * base;
+    int count = (int)shadowParams.w;
+    int shadowIndex = (int)shadowParams.z;
+    float shininess = lerp(96.0, 4.0, roughness);
+    float3 specularColor = lerp(float3(0.04, 0.04, 0.04), base, metallic);
+    for (int i = 0; i < 8; ++i)
+    {
+        if (i >= count)
+            break;
+        float3 l;
+        float attenuation = 1.0;
+        if (lightPositions[i].w > 0.5)
+        {
+            float3 d = lightPositions[i].xyz - input.worldPos;
+            float distance = length(d);
+            l = d / max(distance, 1e-4);
+            float falloff = saturate(1.0 - distance / max(lightDirections[i].w, 0.1));
+            attenuation = falloff * falloff;
+        }
+        else
+        {
+            l = -lightDirections[i].xyz;
+        }
+        float ndotl = saturate(dot(n, l));
+        float visible = (i == shadowIndex) ? ShadowFactor(input.worldPos) : 1.0;
+        float3 h = normalize(l + toViewer);
+        float specular = pow(saturate(dot(n, h)), shininess) * (1.0 - roughness);
+        float3 radiance = lightColors[i].rgb * lightColors[i].w * attenuation * visible;
+        color += (base * (1.0 - metallic) + specularColor * specular) * ndotl * radiance;
+    }
+    color += base * max(materialParams.z, 0.0);
+    float alpha = tex.a * (1.0 - saturate(materialParams.w));
+    return float4(color, alpha);
+}
+
+float4 PSOutline(PSInput input) : SV_Target
+{
+    return materialColor;
+}

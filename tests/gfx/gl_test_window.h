@@ -1,0 +1,77 @@
+// A real GLFW window on the test display with the device, context and swap chain on it,
+// and read-back of the pixels drawn into its back buffer.
+#pragma once
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/device_glue.h"
+
+class GlTestWindow {
+public:
+    explicit GlTestWindow(int width = 128, int height = 128) : width_(width), height_(height) {
+        if (glfwInit() != GLFW_TRUE) return;
+        glfwWindowHint(GLFW_CLIENT_API, getGlfwClientApiHint());
+        setDeviceWindowHints();
+        glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+        window_ = glfwCreateWindow(width, height, "gfx test", nullptr, nullptr);
+        if (!window_) return;
+        createDeviceAndSwapChain(window_, device, context, swapChain);
+    }
+    ~GlTestWindow() {
+        swapChain.reset();
+        context.reset();
+        device.reset();
+        if (window_) glfwDestroyWindow(window_);
+        glfwTerminate();
+    }
+    bool Ok() const { return device && context && swapChain; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    // Colour of the pixel in column x and row y counted from the top, from the back buffer
+    // of the bound framebuffer (0) or the given one.
+    std::array<int, 4> Pixel(int x, int y) const {
+        std::array<unsigned char, 4> p{};
+        glFinish();
+        glReadPixels(x, height_ - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+        return {p[0], p[1], p[2], p[3]};
+    }
+
+    // Saves the back buffer as a binary PPM under $KX_TEST_OUT for inspection.
+    void Save(const std::string& name) const {
+        const char* out = std::getenv("KX_TEST_OUT");
+        if (!out) return;
+        std::filesystem::create_directories(out);
+        std::vector<unsigned char> rgb(static_cast<size_t>(width_ * height_ * 3));
+        glFinish();
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        const std::string path = std::string(out) + "/" + name + ".ppm";
+        if (FILE* f = std::fopen(path.c_str(), "wb")) {
+            std::fprintf(f, "P6\n%d %d\n255\n", width_, height_);
+            for (int y = height_ - 1; y >= 0; --y) std::fwrite(&rgb[static_cast<size_t>(y * width_ * 3)], 1, width_ * 3, f);
+            std::fclose(f);
+        }
+    }
+
+    gfx::RefPtr<gfx::Device> device;
+    gfx::RefPtr<gfx::Context> context;
+    gfx::RefPtr<gfx::SwapChain> swapChain;
+
+private:
+    int width_, height_;
+    GLFWwindow* window_ = nullptr;
+};
+
+// Within tolerance on r, g and b.
+inline bool Near(const std::array<int, 4>& p, int r, int g, int b, int tolerance = 8) {
+    return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
+}
