@@ -6,3 +6,5 @@
 extern gfx::RefPtr<gfx::Device> g_pDevice;
 extern gfx::RefPtr<gfx::Context> g_pContext;
 extern gfx::RefPtr<gfx::SwapChain> g_pSwapChain;
+// The lit scene pipeline returned by the renderer set-up.
+extern gfx::RefPtr<gfx::PipelineState> g_pPSO;

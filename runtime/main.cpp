@@ -8,10 +8,12 @@
 #include <memory>
 #include <string>
 
+#include "core/build_config.h"
 #include "core/cleanup_stack.h"
 #include "core/device_glue.h"
 #include "core/error_handler.h"
 #include "core/imgui_renderer.h"
+#include "core/pipeline.h"
 #include "core/scene.h"
 #include "runtime/animation.h"
 #include "runtime/camera.h"
@@ -79,6 +81,15 @@ int main(int argc, char** argv) {
     g_startup.Push([&] { StopLevelAudio(audioEngine, loadedSounds); });
     if (!StartLevelAudio(audioEngine, windowState::PName, sounds, loadedSounds, audioError))
         Fatal("Audio Initialization Error", audioError);
+
+    const std::filesystem::path resourceRoot = build_config::ResolveResourceDirectory(windowState::PName);
+    if (resourceRoot.empty()) Fatal("Resource Error", "Failed to locate runtime resources (Shaders and backends)");
+
+    g_startup.Push([] { g_pPSO.reset(); pipeline::Shutdown(); });
+    const gfx::SwapChainDesc& formats = g_pSwapChain->GetDesc();
+    g_pPSO = pipeline::Initialize(g_pDevice.get(), formats.ColorBufferFormat, formats.DepthBufferFormat,
+                                  resourceRoot.string().c_str(), materials);
+    if (!g_pPSO) Fatal(kInitError, "Failed to create the graphics pipeline");
 
     auto imguiRenderer = std::make_unique<ImGuiRenderer>(*g_pDevice, g_pSwapChain->GetDesc());
     g_startup.Push([&imguiRenderer] { imguiRenderer.reset(); });
