@@ -285,8 +285,15 @@ EMPTY_LEVEL = '{\n    "ABI": "",\n    "shadowMapSize": 1024,\n    "shapes": [],\
 def make_runnable_folder(path):
     """Gives a folder the runtime resources a package carries (Shaders, backends). A folder
     without project settings also gets the two files the player needs to start: settings
-    naming the start level "Main" and that empty level (no other project folders)."""
+    naming the start level "Main" and that empty level (no other project folders), and every
+    folder gets the default material's texture "Textures/Default.png" (white) when it lacks it."""
     path = Path(path)
+    default_texture = path / "Textures" / "Default.png"
+    if not default_texture.exists():
+        default_texture.parent.mkdir(parents=True, exist_ok=True)
+        png = subprocess.run(["pnmtopng"], input=b"P6\n2 2\n255\n" + b"\xff" * 12, capture_output=True,
+                             check=True).stdout
+        default_texture.write_bytes(png)
     settings = path / (path.resolve().name + "PS.json")
     if not any(path.glob("*PS.json")):
         settings.write_text('{\n    "OLevel": "Main"\n}')
