@@ -1,0 +1,73 @@
+"""KX_Sim's start-up step for the level's sounds."""
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+from pathlib import Path
+
+import xharness
+from xharness import Display, FakeBoxes
+
+def make_project(folder, sounds):
+    """A project named after its folder whose start level lists the given sound paths."""
+    folder.mkdir(parents=True, exist_ok=True)
+    (folder / "Levels").mkdir(exist_ok=True)
+    (folder / (folder.name + "PS.json")).write_text(json.dumps({"OLevel": "Main"}, indent=4))
+    level = {"ABI": "", "shadowMapSize": 1024, "shapes": [], "sounds": sounds, "version": 0}
+    (folder / "Levels" / "Main.json").write_text(json.dumps(level, indent=4))
+    return folder
+
+
+def sine(path, seconds=0.2):
+    path.parent.mkdir(parents=True, exist_ok=True)
+    subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                    "sine=frequency=440:sample_rate=8000:duration=%g" % seconds, str(path)], check=True)
+
+
+class LevelSounds(unittest.TestCase):
+    def setUp(self):
+        # Under the system temp dir: no source or build tree above the copies.
+        self.base = Path(tempfile.mkdtemp(prefix="kx-sim-")).resolve()
+        self.addCleanup(shutil.rmtree, self.base, True)
+        self.display = Display()
+        self.display.__enter__()
+        self.addCleanup(self.display.__exit__, None, None, None)
+
+    def run_sim(self, program, cwd):
+        boxes = FakeBoxes()
+        self.addCleanup(boxes.cleanup)
+        env = dict(self.display.env)
+        env.update(boxes.env)
+        r = subprocess.run([str(program)], cwd=cwd, env=env, capture_output=True, text=True, timeout=120)
+        return r.returncode, r.stderr, boxes.calls()
+
+    def expect_fatal(self, result, title, message):
+        status, stderr, calls = result
+        self.assertEqual(status, 1, stderr)
+        self.assertTrue(stderr.endswith("[%s] FATAL ERROR: %s\n" % (title, message)), stderr)
+        self.assertEqual(calls[0], ["zenity", "--error", "--title=" + title, "--text=" + message])
+
+    def test_sound_that_fails_to_load_ends_start_up(self):
+        project = xharness.make_runnable_folder(make_project(self.base / "Demo", []))
+        sine(project / "Sounds" / "hit.wav")
+        (project / "Sounds" / "notes.wav").write_text("plain text\n")
+        p = str(project)
+        cases = [
+            ("missing file", ["Sounds/hit.wav", "Sounds/missing.wav"],
+             "Failed to load sound '%s/Sounds/missing.wav': Does not exist" % p),
+            ("not audio", ["Sounds/notes.wav"], "Failed to load sound '%s/Sounds/notes.wav': Invalid file" % p),
+            ("empty path", ["Sounds/hit.wav", ""], "Failed to load sound '%s/': Is a directory" % p),
+            ("absolute path", ["/nonexistent/boom.flac"],
+             "Failed to load sound '/nonexistent/boom.flac': Does not exist"),
+        ]
+        for name, sounds, message in cases:
+            with self.subTest(name):
+                make_project(project, sounds)
+                self.expect_fatal(self.run_sim(xharness.binary("KX_Sim"), project), "Audio Initialization Error",
+                                  message)
+
+
+if __name__ == "__main__":
+    unittest.main()
