@@ -34,6 +34,7 @@ struct GltfReader {
     bool Skins();
     bool Animations();
     bool Sampler(const tinygltf::AnimationSampler& in, shapeAnimationSampler& s, uint64_t& keys, uint64_t& outputs);
+    void Reserve();
     bool Primitive(const tinygltf::Primitive& p, int32_t skin);
     bool Weights(const tinygltf::Primitive& p, int32_t skin, uint32_t base, uint64_t count);
 };
@@ -258,6 +259,34 @@ bool GltfReader::Weights(const tinygltf::Primitive& p, int32_t skin, uint32_t ba
     return true;
 }
 
+// Sizes the output lists once for every primitive whose accessors fit their buffers.
+void GltfReader::Reserve() {
+    uint64_t vertices = 0, indices = 0;
+    AccessorSpan span;
+    for (const tinygltf::Mesh& m : model.meshes) {
+        for (const tinygltf::Primitive& p : m.primitives) {
+            auto position = p.attributes.find("POSITION");
+            if (position == p.attributes.end() || !InRange(position->second, model.accessors.size())) return;
+            const uint64_t count = model.accessors[static_cast<size_t>(position->second)].count;
+            if (!ResolveAccessor(model, position->second, count, span)) return;
+            vertices += count;
+            if (p.indices < 0) {
+                indices += count;
+            } else {
+                if (!InRange(p.indices, model.accessors.size())) return;
+                const uint64_t n = model.accessors[static_cast<size_t>(p.indices)].count;
+                if (!ResolveAccessor(model, p.indices, n, span)) return;
+                indices += n;
+            }
+            if (vertices > kMaxElements || indices > kMaxElements) return;
+        }
+    }
+    out.mesh.vert.reserve(vertices);
+    out.mesh.UV.reserve(vertices);
+    out.mesh.VColors.reserve(vertices);
+    out.mesh.indices.reserve(indices);
+}
+
 bool GltfReader::Primitive(const tinygltf::Primitive& p, int32_t skin) {
     if (p.mode != TINYGLTF_MODE_TRIANGLES && p.mode != -1) return false;
     MeshData& mesh = out.mesh;
@@ -334,6 +363,7 @@ bool ReadGltf(std::string_view bytes, const std::string& baseDir, GltfData& resu
     GltfData data;
     GltfReader reader{model, data, {}, {}, 0};
     if (!reader.Nodes() || !reader.Scenes() || !reader.Skins() || !reader.Animations()) return false;
+    reader.Reserve();
     for (size_t m = 0; m < model.meshes.size(); ++m)
         for (const tinygltf::Primitive& p : model.meshes[m].primitives)
             if (!reader.Primitive(p, reader.meshSkin[m])) return false;

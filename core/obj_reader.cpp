@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <unordered_set>
 
 #include "core/mesh_import.h"
 #include "core/vertex_key_map.h"
@@ -47,35 +46,53 @@ private:
     const char* end_;
 };
 
-// Exact-value key of a position for the zone lists (0 and -0 compare equal, so both map to 0).
-struct PositionKey {
-    uint32_t bits[3];
-    explicit PositionKey(const float3& p) {
-        for (int i = 0; i < 3; ++i) {
-            const float v = p[static_cast<size_t>(i)] == 0 ? 0.0f : p[static_cast<size_t>(i)];
-            std::memcpy(&bits[i], &v, sizeof v);
+// Bits of a coordinate for hashing; 0 and -0 compare equal, so both hash as 0.
+uint32_t CoordinateBits(float v) {
+    if (v == 0) v = 0;
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+size_t HashPosition(const float3& p) {
+    uint64_t h = (uint64_t(CoordinateBits(p.x)) << 32 | CoordinateBits(p.y)) * 0x9E3779B97F4A7C15ull;
+    h ^= CoordinateBits(p.z) + (h >> 29);
+    return static_cast<size_t>(h * 0xC2B2AE3D27D4EB4Full >> 17);
+}
+
+// One material zone: its distinct positions in first-use order, kept distinct by an
+// open-addressing set of indices into the list (exact float comparison).
+class ZoneBuilder {
+public:
+    void Add(const float3& p) {
+        if ((positions.size() + 1) * 2 > slots_.size()) Grow();
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = HashPosition(p) & mask;; i = (i + 1) & mask) {
+            if (slots_[i] == kEmpty) {
+                slots_[i] = static_cast<uint32_t>(positions.size());
+                positions.push_back(p);
+                return;
+            }
+            if (positions[slots_[i]] == p) return;
         }
     }
-    bool operator==(const PositionKey& o) const {
-        return bits[0] == o.bits[0] && bits[1] == o.bits[1] && bits[2] == o.bits[2];
-    }
-};
 
-struct PositionKeyHash {
-    size_t operator()(const PositionKey& k) const {
-        uint64_t h = (uint64_t(k.bits[0]) << 32 | k.bits[1]) * 0x9E3779B97F4A7C15ull;
-        return static_cast<size_t>((h ^ k.bits[2]) * 0xC2B2AE3D27D4EB4Full >> 13);
-    }
-};
-
-// One material zone: its positions in first-use order and the set that keeps them distinct.
-struct ZoneBuilder {
     std::vector<float3> positions;
-    std::unordered_set<PositionKey, PositionKeyHash> seen;
 
-    void Add(const float3& p) {
-        if (seen.insert(PositionKey(p)).second) positions.push_back(p);
+private:
+    static constexpr uint32_t kEmpty = UINT32_MAX;
+
+    void Grow() {
+        slots_.assign(slots_.empty() ? 64 : slots_.size() * 2, kEmpty);
+        const size_t mask = slots_.size() - 1;
+        for (uint32_t k = 0; k < positions.size(); ++k) {
+            size_t i = HashPosition(positions[k]) & mask;
+            while (slots_[i] != kEmpty) i = (i + 1) & mask;
+            slots_[i] = k;
+        }
     }
+
+    std::vector<uint32_t> slots_;
 };
 
 }  // namespace
@@ -104,6 +121,8 @@ bool ReadObj(std::string_view text, MeshData& out) {
     ZoneBuilder* currentZoneBuilder = nullptr;
     int32_t currentZone = -1;
     std::vector<uint32_t> face;
+    // The zone each output vertex was last added to: repeated corners skip the zone's set.
+    std::vector<int32_t> vertexZone;
 
     size_t pos = 0;
     while (pos < text.size()) {
@@ -154,6 +173,7 @@ bool ReadObj(std::string_view text, MeshData& out) {
                     mesh.vert.emplace_back(p, 1.0f);
                     mesh.UV.push_back(texIndex >= 0 ? texcoords[static_cast<size_t>(texIndex)] : PlanarUV(p.x, p.z));
                     mesh.VColors.emplace_back(1.0f, 1.0f, 1.0f);
+                    vertexZone.push_back(-1);
                 }
                 face.push_back(*slot);
             }
@@ -163,7 +183,10 @@ bool ReadObj(std::string_view text, MeshData& out) {
                 const uint32_t tri[3] = {face[0], face[i - 1], face[i]};
                 for (uint32_t v : tri) {
                     mesh.indices.push_back(v);
-                    if (currentZoneBuilder) currentZoneBuilder->Add(mesh.vert[v].xyz());
+                    if (currentZoneBuilder && vertexZone[v] != currentZone) {
+                        vertexZone[v] = currentZone;
+                        currentZoneBuilder->Add(mesh.vert[v].xyz());
+                    }
                 }
             }
         }
