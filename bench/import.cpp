@@ -70,7 +70,7 @@ bool NoImage(tinygltf::Image*, const int, std::string*, std::string*, int, int, 
 }
 
 void Report(const char* what, double ours, double bare) {
-    std::printf("%-28s import %.3f s, bare %.3f s, ratio %.2f (target 1.30)\n", what, ours, bare, ours / bare);
+    std::printf("%-28s import %.1f ms, bare %.1f ms, ratio %.2f (target 1.30)\n", what, ours * 1e3, bare * 1e3, ours / bare);
 }
 
 }  // namespace
