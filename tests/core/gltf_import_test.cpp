@@ -104,16 +104,9 @@ Doc Triangle() {
     return d;
 }
 
-class GltfImport : public testing::Test {
+class GltfImport : public ImportFolder {
 protected:
-    std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "kx_gltf_import";
-    void SetUp() override { std::filesystem::create_directories(dir); }
-
-    std::string Write(const std::string& name, const std::string& bytes) {
-        const auto path = dir / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path.string();
-    }
+    GltfImport() : ImportFolder("kx_gltf_import") {}
     bool Import(const std::string& name, const std::string& bytes, shapeProp& s) {
         return saveLoad::ImportMesh(Write(name, bytes), s);
     }

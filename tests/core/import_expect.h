@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -43,3 +45,16 @@ inline void ExpectSentinel(const shapeProp& s) {
     EXPECT_EQ(s.animations.size(), 1u);
     EXPECT_EQ(s.activeSceneIndex, 4);
 }
+
+// A test whose files go into a folder of its own under the test temp folder.
+class ImportFolder : public testing::Test {
+protected:
+    explicit ImportFolder(const char* name) : dir(std::filesystem::path(testing::TempDir()) / name) {}
+    void SetUp() override { std::filesystem::create_directories(dir); }
+    std::string Write(const std::string& name, const std::string& bytes) {
+        const auto path = dir / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+    std::filesystem::path dir;
+};

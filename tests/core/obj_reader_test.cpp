@@ -126,15 +126,9 @@ TEST(ObjReader, BadTextsFail) {
     }
 }
 
-class ObjFile : public testing::Test {
+class ObjFile : public ImportFolder {
 protected:
-    std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "kx_obj_import";
-    void SetUp() override { std::filesystem::create_directories(dir); }
-    std::string Write(const std::string& name, const std::string& text) {
-        const auto path = dir / name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path.string();
-    }
+    ObjFile() : ImportFolder("kx_obj_import") {}
 };
 
 TEST_F(ObjFile, ExtensionDecidesAndTypeListGrows) {
