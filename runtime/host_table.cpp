@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runtime/host_functions.h"
+#include "runtime/host_network.h"
 #include "runtime/host_stubs.h"
 
 // The layout modules are compiled against.
@@ -99,14 +100,14 @@ KXAPI_HostTable BuildHostTable(Context& ctx) {
     t.Raycast = Raycast;
     t.PlayAnimation = PlayAnimation;
 
-    t.ConnectServer = Unavailable::ConnectServer;
-    t.FindServers = Unavailable::FindServers;
-    t.SendPack = Unavailable::SendPack;
-    t.ReceivePack = Unavailable::ReceivePack;
-    t.PublishServer = Unavailable::PublishServer;
-    t.PublishRequest = Unavailable::PublishRequest;
-    t.Listen = Unavailable::Listen;
-    t.SSend = Unavailable::SSend;
+    t.ConnectServer = ConnectServer;
+    t.FindServers = FindServers;
+    t.SendPack = SendPack;
+    t.ReceivePack = ReceivePack;
+    t.PublishServer = PublishServer;
+    t.PublishRequest = PublishRequest;
+    t.Listen = Listen;
+    t.SSend = SSend;
 
     t.BindUIFunction = Unavailable::BindUIFunction;
     t.PlayVideo = Unavailable::PlayVideo;
