@@ -1,16 +1,50 @@
 // Host function that switches the running game to another level.
+#include <iostream>
+#include <string>
+
+#include "core/audio_sounds.h"
+#include "core/saveLoad.h"
 #include "runtime/host_context.h"
 #include "runtime/host_functions.h"
 #include "runtime/host_text.h"
 
 namespace KXAPIHost {
+namespace {
+
+bool HasLevelFields(const Context& c) {
+    return c.loader && c.projectDirectory && c.levelName && c.scene && c.templates && c.materials && c.moduleFile &&
+           c.shadowMapSize && c.objectCounters && c.documentPath && c.sounds;
+}
+
+}  // namespace
 
 bool OpenLevel(void* ctx, const char* levelName) {
     Context* c = static_cast<Context*>(ctx);
     const auto name = BoundedText(levelName);
-    if (!c || !name || name->empty()) return false;
-    if (!c->loader) return false;
-    return false;
+    if (!c || !name || name->empty() || !HasLevelFields(*c)) return false;
+
+    const std::string level(*name);
+    std::string scratchFont;
+    c->loader->loadLevel(*c->scene, *c->projectDirectory, level, *c->moduleFile, *c->shadowMapSize,
+                         *c->objectCounters, *c->documentPath, c->fontPath ? *c->fontPath : scratchFont, c->materials,
+                         c->sounds);
+    if (c->loader->failed) {
+        std::cerr << "Failed to load level: " + c->loader->message + "\n" << std::flush;
+        return false;
+    }
+    // Every object and id of the scene is new.
+    c->index.Invalidate();
+
+    if (!c->audioEngine || !c->audioEngine->started || !c->loadedSounds) return false;
+    std::string error;
+    if (!AudioSounds::Load(&c->audioEngine->engine, *c->projectDirectory, *c->sounds, *c->loadedSounds, error)) {
+        std::cerr << "Failed to load level sounds: " + error + "\n" << std::flush;
+        return false;
+    }
+    *c->levelName = level;
+    if (c->selection) *c->selection = -1;
+    if (c->unsavedChanges) *c->unsavedChanges = false;
+    return true;
 }
 
 }  // namespace KXAPIHost
