@@ -1,6 +1,8 @@
 // Host functions on the level and logging.
 #include <cstdio>
 
+#include "core/saveLoad.h"
+#include "core/template_shapes.h"
 #include "runtime/host_context.h"
 #include "runtime/host_functions.h"
 #include "runtime/host_text.h"
@@ -25,10 +27,12 @@ bool GetLevelName(void* ctx, char* out) {
 Context PlayerContext(GLFWwindow* window, std::vector<shapeProp>& scene, std::vector<materialProp>& materials,
                       std::vector<std::string>& sounds) {
     Context ctx;
+    ctx.loader = &sl;
     ctx.window = window;
     ctx.projectDirectory = &windowState::PName;
     ctx.levelName = &windowState::LName;
     ctx.scene = &scene;
+    ctx.templates = &Shapes::VShapes;
     ctx.camera = &c;
     ctx.currentLevelName = &windowState::LName;
     ctx.materials = &materials;

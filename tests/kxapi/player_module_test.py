@@ -1,5 +1,8 @@
-"""KX_Sim loading user modules: the failure line, silence without a module, running on."""
+"""KX_Sim with real user modules: the failure line, the player running on, the host table
+driven from modules, level switches inside the update entry and Lobby keeping the camera."""
+import json
 import os
+import shutil
 import tempfile
 import unittest
 from pathlib import Path
@@ -8,17 +11,60 @@ import xharness
 from xharness import Display, FakeBoxes
 
 TITLE = "Kelvara Engine™"
+MODULES = Path(os.environ.get("KX_BIN", ".")).resolve().parent / "tests" / "modules"
+LOBBY = Path(os.environ.get("KX_BIN", ".")).resolve() / "modules" / "Lobby.so"
 
 
-def run_until_window(project, stop=None):
-    """Starts KX_Sim in project, waits for its window, closes it; returns (status, stdout, stderr)."""
+def shape(name, position=(0, 0, 0), rotation=(0, 0, 0), type_=0, **extra):
+    s = {"name": name, "type": type_, "position": list(position), "rotation": list(rotation),
+         "scale": [1, 1, 1]}
+    s.update(extra)
+    return s
+
+
+# The scene the host-cases module expects.
+CASE_SHAPES = [
+    shape("Player", (1, 2, 3), (90, 0, 0), 3),
+    shape("Twin", meshId=77),
+    shape("Twin", (8, 8, 8), meshId=77),
+    shape(""),
+    shape("Doomed"),
+    # Type 9: built-in types 0 to 5 and 8 keep one whole-shape material only.
+    shape("Mat", type_=9, MatAssignments={"-1": 0, "0": 0}),
+]
+TWO_MATERIALS = [{"name": "M0", "color": [1, 1, 1]}, {"name": "M1", "color": [1, 0, 0]}]
+
+
+def write_level(project, name, shapes, abi, materials=None):
+    level = {"ABI": abi, "shadowMapSize": 1024, "shapes": shapes, "version": 0}
+    if materials is not None:
+        level["materials"] = materials
+    (project / "Levels").mkdir(exist_ok=True)
+    (project / "Levels" / (name + ".json")).write_text(json.dumps(level, indent=4))
+
+
+def make_game(root, module, shapes, abi=None, start="Start"):
+    """A runnable project whose start level names module, copied into Code/Build."""
+    project = Path(root)
+    project.mkdir(parents=True, exist_ok=True)
+    (project / (project.name + "PS.json")).write_text(json.dumps({"OLevel": start}))
+    if module is not None:
+        (project / "Code" / "Build").mkdir(parents=True, exist_ok=True)
+        shutil.copy(module, project / "Code" / "Build" / Path(module).name)
+    write_level(project, start, shapes, abi if abi is not None else "Build/" + Path(module).name)
+    xharness.make_runnable_folder(project)
+    return project
+
+
+def run_game(project):
+    """Runs KX_Sim until its window has shown frames, closes it; returns (status, stdout, stderr)."""
     boxes = FakeBoxes()
     try:
         with Display() as d:
-            sim = d.start([xharness.binary("KX_Sim")], cwd=project, env=boxes.env)
+            sim = d.start([xharness.binary("KX_Sim")], cwd=str(project), env=boxes.env)
             wid = d.find_window(TITLE, program=sim)
-            if stop:
-                stop(d, wid)
+            # One screenshot after the window maps: frames have been presented by then.
+            d.wait_for(lambda im: True, wid=wid)
             d.close_window(wid)
             status = sim.wait(timeout=30)
         return status, sim.stdout, sim.stderr
@@ -26,25 +72,114 @@ def run_until_window(project, stop=None):
         boxes.cleanup()
 
 
-class EmptyModuleFile(unittest.TestCase):
+def failure_line(project, abi):
+    return 'Failed to load user module: "%s"\n' % (os.path.realpath(str(project)) + "/Code/" + abi)
+
+
+class GameTest(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
-        self.project = xharness.make_runnable_folder(self.tmp.name)
+        self.root = Path(self.tmp.name) / "Game"
+        self.root.mkdir()
 
     def tearDown(self):
         self.tmp.cleanup()
 
-    def test_no_code_folder_prints_nothing(self):
-        status, _, stderr = run_until_window(self.project)
+
+class RefusedModules(GameTest):
+    def test_each_refused_module_is_reported_and_the_player_runs_on(self):
+        text = Path(self.tmp.name) / "text.so"
+        text.write_text("not a library")
+        cases = [
+            ("no version entry", MODULES / "lobby_no_version.so", False),
+            ("version 2", MODULES / "version2.so", False),
+            ("initialise returns 0", MODULES / "init_zero.so", True),
+            ("not a library", text, False),
+            ("Lobby given a table of size 367", MODULES / "lobby_probe_367.so", False),
+        ]
+        for name, module, initialised in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as tmp:
+                project = make_game(Path(tmp) / "Game", module, [shape("Player")])
+                status, stdout, stderr = run_game(project)
+                self.assertEqual(status, 0, stderr)
+                self.assertIn(failure_line(project, "Build/" + module.name), stderr)
+                self.assertEqual("initialise called" in stdout, initialised, stdout)
+                self.assertNotIn("update called", stdout)
+                self.assertNotIn("shutdown called", stdout)
+                self.assertNotIn("probe shut down", stdout)
+
+    def test_module_file_outside_the_code_folder_is_not_opened(self):
+        for abi in ("../host_cases.so", "Build/../../host_cases.so", str(MODULES / "host_cases.so")):
+            with self.subTest(abi), tempfile.TemporaryDirectory() as tmp:
+                project = make_game(Path(tmp) / "Game", None, CASE_SHAPES, abi=abi)
+                shutil.copy(MODULES / "host_cases.so", project / "host_cases.so")
+                (project / "Code").mkdir()
+                status, stdout, stderr = run_game(project)
+                self.assertEqual(status, 0, stderr)
+                self.assertIn("Failed to load user module: ", stderr)
+                self.assertNotIn("[KXAPI]", stdout)
+
+    def test_missing_module_file_is_silent(self):
+        project = make_game(self.root, None, [shape("Player")], abi="Build/Nothing.so")
+        status, stdout, stderr = run_game(project)
         self.assertEqual(status, 0, stderr)
         self.assertNotIn("Failed to load user module", stderr)
 
-    def test_code_folder_itself_fails_and_the_player_runs_on(self):
-        (Path(self.project) / "Code").mkdir()
-        status, _, stderr = run_until_window(self.project)
+    def test_empty_module_file_names_the_code_folder(self):
+        project = make_game(self.root, None, [shape("Player")], abi="")
+        (project / "Code").mkdir()
+        status, _, stderr = run_game(project)
         self.assertEqual(status, 0, stderr)
-        path = os.path.realpath(self.project) + "/Code/"
-        self.assertIn('Failed to load user module: "%s"\n' % path, stderr)
+        self.assertIn(failure_line(project, ""), stderr)
+
+
+class LoadedModules(GameTest):
+    def test_host_cases_pass_through_the_players_table(self):
+        project = make_game(self.root, MODULES / "host_cases.so", CASE_SHAPES)
+        write_level(project, "Start", CASE_SHAPES, "Build/host_cases.so", TWO_MATERIALS)
+        status, stdout, stderr = run_game(project)
+        self.assertEqual(status, 0, stderr)
+        self.assertIn("[KXAPI] host cases: passed\n", stdout)
+        self.assertIn("[KXAPI] log without context\n", stdout)
+        self.assertNotIn("host case failed", stdout)
+
+    def test_levels_switch_inside_the_update_entry(self):
+        project = make_game(self.root, MODULES / "level_cases.so", [shape("Player", (1, 0, 0)), shape("Box")])
+        write_level(project, "Second", [shape("Other", (4, 0, 0)), shape("Other2")], "Build/level_cases.so")
+        status, stdout, stderr = run_game(project)
+        self.assertEqual(status, 0, stderr)
+        self.assertIn("[KXAPI] level cases: passed\n", stdout)
+        self.assertNotIn("level case failed", stdout)
+        # The reader's own message for the missing level, once per failed read.
+        self.assertIn("Failed to load level: ", stderr)
+        self.assertNotIn("Failed to load level sounds", stderr)
+
+    def test_lobby_keeps_the_camera_at_player(self):
+        cases = [
+            ("yaw 90 looks along +Z", [shape("Box", (9, 9, 9)), shape("Player", (1, 2, 3), (90, 0, 0))],
+             "1.000 2.000 3.000 looking -0.000 0.000 1.000"),
+            ("first of two players", [shape("Player", (-4, 0, 2)), shape("Player", (7, 7, 7), (90, 0, 0))],
+             "-4.000 0.000 2.000 looking 1.000 0.000 0.000"),
+        ]
+        for name, shapes, first in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as tmp:
+                project = make_game(Path(tmp) / "Game", MODULES / "lobby_probe.so", shapes)
+                shutil.copy(LOBBY, project / "Code" / "Build" / "Lobby.so")
+                status, stdout, stderr = run_game(project)
+                self.assertEqual(status, 0, stderr)
+                self.assertIn("[KXAPI] camera before: 0.000 0.000 0.000 looking 0.000 0.000 1.000\n", stdout)
+                self.assertIn("[KXAPI] camera first frame: " + first.replace("-0.000", "0.000") + "\n",
+                              stdout.replace("-0.000", "0.000"))
+                self.assertIn("[KXAPI] camera after the move: 5.000 6.000 7.000", stdout)
+                self.assertIn("[KXAPI] probe shut down\n", stdout)
+                self.assertNotIn("Failed to load user module", stderr)
+
+    def test_lobby_without_player_leaves_the_camera(self):
+        project = make_game(self.root, MODULES / "lobby_probe.so", [shape("Box", (9, 9, 9))])
+        shutil.copy(LOBBY, project / "Code" / "Build" / "Lobby.so")
+        status, stdout, stderr = run_game(project)
+        self.assertEqual(status, 0, stderr)
+        self.assertIn("[KXAPI] camera first frame: 0.000 0.000 0.000 looking 0.000 0.000 1.000\n", stdout)
 
 
 if __name__ == "__main__":
