@@ -4,6 +4,7 @@ import json
 import os
 import shutil
 import tempfile
+import time
 import unittest
 from pathlib import Path
 
@@ -56,8 +57,9 @@ def make_game(root, module, shapes, abi=None, start="Start"):
     return project
 
 
-def run_game(project):
-    """Runs KX_Sim until its window has shown frames, closes it; returns (status, stdout, stderr)."""
+def run_game(project, wait_for_module=False):
+    """Runs KX_Sim until its window has shown frames (and, when asked, until the module wrote
+    "module-done" into the project), closes it; returns (status, stdout, stderr)."""
     boxes = FakeBoxes()
     try:
         with Display() as d:
@@ -65,6 +67,9 @@ def run_game(project):
             wid = d.find_window(TITLE, program=sim)
             # One screenshot after the window maps: frames have been presented by then.
             d.wait_for(lambda im: True, wid=wid)
+            deadline = time.time() + 60
+            while wait_for_module and not (Path(project) / "module-done").exists() and time.time() < deadline:
+                time.sleep(0.05)
             d.close_window(wid)
             status = sim.wait(timeout=30)
         return status, sim.stdout, sim.stderr
@@ -146,7 +151,7 @@ class LoadedModules(GameTest):
     def test_levels_switch_inside_the_update_entry(self):
         project = make_game(self.root, MODULES / "level_cases.so", [shape("Player", (1, 0, 0)), shape("Box")])
         write_level(project, "Second", [shape("Other", (4, 0, 0)), shape("Other2")], "Build/level_cases.so")
-        status, stdout, stderr = run_game(project)
+        status, stdout, stderr = run_game(project, wait_for_module=True)
         self.assertEqual(status, 0, stderr)
         self.assertIn("[KXAPI] level cases: passed\n", stdout)
         self.assertNotIn("level case failed", stdout)
@@ -165,7 +170,7 @@ class LoadedModules(GameTest):
             with self.subTest(name), tempfile.TemporaryDirectory() as tmp:
                 project = make_game(Path(tmp) / "Game", MODULES / "lobby_probe.so", shapes)
                 shutil.copy(LOBBY, project / "Code" / "Build" / "Lobby.so")
-                status, stdout, stderr = run_game(project)
+                status, stdout, stderr = run_game(project, wait_for_module=True)
                 self.assertEqual(status, 0, stderr)
                 self.assertIn("[KXAPI] camera before: 0.000 0.000 0.000 looking 0.000 0.000 1.000\n", stdout)
                 self.assertIn("[KXAPI] camera first frame: " + first.replace("-0.000", "0.000") + "\n",
@@ -177,7 +182,7 @@ class LoadedModules(GameTest):
     def test_lobby_without_player_leaves_the_camera(self):
         project = make_game(self.root, MODULES / "lobby_probe.so", [shape("Box", (9, 9, 9))])
         shutil.copy(LOBBY, project / "Code" / "Build" / "Lobby.so")
-        status, stdout, stderr = run_game(project)
+        status, stdout, stderr = run_game(project, wait_for_module=True)
         self.assertEqual(status, 0, stderr)
         self.assertIn("[KXAPI] camera first frame: 0.000 0.000 0.000 looking 0.000 0.000 1.000\n", stdout)
 

@@ -62,6 +62,8 @@ KXAPI_EXPORT void KXAPI_Update(float dt) {
         check("OpenLevel back", T->OpenLevel(X, "Start") && level_is("Start") &&
                                     T->FindObject(X, "Player") != KXAPI_INVALID_ID);
         T->Log(X, failed ? "level cases: failed" : "level cases: passed");
+        FILE* done = fopen("module-done", "w"); /* the test waits for this before closing */
+        if (done) fclose(done);
     }
 }
 

@@ -16,6 +16,12 @@ static void (*lobbyUpdate)(float);
 static void (*lobbyShutdown)(void);
 static int frame;
 
+/* Tells the test, which cannot read the unflushed log yet, that the frames it waits for ran. */
+static void mark_done(void) {
+    FILE* f = fopen("module-done", "w");
+    if (f) fclose(f);
+}
+
 static void log_camera(const char* when) {
     float p[3], f[3];
     char line[200];
@@ -59,6 +65,7 @@ KXAPI_EXPORT void KXAPI_Update(float dt) {
         T->SetPosition(T->context, T->FindObject(T->context, "Player"), moved);
     } else if (frame == 2) {
         log_camera("after the move");
+        mark_done();
     }
 }
 
