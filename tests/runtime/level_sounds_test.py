@@ -1,4 +1,4 @@
-"""KX_Sim's start-up step for the level's sounds."""
+"""KX_Sim's start-up steps for the level's sounds and the runtime resources."""
 import json
 import os
 import shutil
@@ -9,6 +9,8 @@ from pathlib import Path
 
 import xharness
 from xharness import Display, FakeBoxes
+
+RESOURCE_MESSAGE = "Failed to locate runtime resources (Shaders and backends)"
 
 def make_project(folder, sounds):
     """A project named after its folder whose start level lists the given sound paths."""
@@ -67,6 +69,39 @@ class LevelSounds(unittest.TestCase):
                 make_project(project, sounds)
                 self.expect_fatal(self.run_sim(xharness.binary("KX_Sim"), project), "Audio Initialization Error",
                                   message)
+
+    def test_level_with_sounds_plays_and_closes(self):
+        project = xharness.make_runnable_folder(make_project(self.base / "Demo", []))
+        for name in ("hit.wav", "step.flac", "wind.mp3", "rain.ogg"):
+            sine(project / "Sounds" / name)
+        sine(self.base / "outside.wav")
+        make_project(project, ["Sounds/hit.wav", "Sounds/step.flac", "Sounds/wind.mp3", "Sounds/rain.ogg",
+                               str(self.base / "outside.wav"), "../outside.wav"])
+        boxes = FakeBoxes()
+        self.addCleanup(boxes.cleanup)
+        sim = self.display.start([xharness.binary("KX_Sim")], cwd=project, env=boxes.env)
+        wid = self.display.find_window("Kelvara Engine™", timeout=60, program=sim)
+        self.display.close_window(wid)
+        self.assertEqual(sim.wait(timeout=60), 0, sim.stderr)
+        self.assertEqual(boxes.calls(), [])
+
+    def test_resource_lookup_of_a_copied_player(self):
+        project = make_project(self.base / "Demo", [])
+        # Alone, away from any installation: nothing is found.
+        lonely = self.base / "lonely" / "KX_Sim"
+        lonely.parent.mkdir()
+        shutil.copy2(xharness.binary("KX_Sim"), lonely)
+        self.expect_fatal(self.run_sim(lonely, project), "Resource Error", RESOURCE_MESSAGE)
+
+        # In a subfolder of a copied installation: the root is found one step up, so start-up goes
+        # on past the renderer and stops at the debug font, which is read from the working directory.
+        install = self.base / "install"
+        for name in ("Shaders", "backends"):
+            shutil.copytree(Path(xharness.binary(name)), install / name)
+        placed = install / "bin" / "KX_Sim"
+        placed.parent.mkdir()
+        shutil.copy2(xharness.binary("KX_Sim"), placed)
+        self.expect_fatal(self.run_sim(placed, project), "Initialization Error", "Failed to load the font")
 
 
 if __name__ == "__main__":
