@@ -8,15 +8,23 @@ namespace audio {
 
 namespace {
 
-// The pause/resume pair of ALC_SOFT_pause_device, or null when the device lacks it.
-LPALCDEVICEPAUSESOFT PauseFunction(ALCdevice* device) {
-    if (!alcIsExtensionPresent(device, "ALC_SOFT_pause_device")) return nullptr;
-    return reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(device, "alcDevicePauseSOFT"));
-}
-
-LPALCDEVICERESUMESOFT ResumeFunction(ALCdevice* device) {
-    if (!alcIsExtensionPresent(device, "ALC_SOFT_pause_device")) return nullptr;
-    return reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(device, "alcDeviceResumeSOFT"));
+// Pauses or resumes the device through ALC_SOFT_pause_device.
+Result SetRunning(Engine* engine, bool run) {
+    if (!engine || !engine->device) return Result::InvalidArgument;
+    if (engine->running == run || engine->silent) {
+        engine->running = run;
+        return Result::Success;
+    }
+    const Result failure = run ? Result::FailedToStartBackendDevice : Result::FailedToStopBackendDevice;
+    if (!alcIsExtensionPresent(engine->device, "ALC_SOFT_pause_device")) return failure;
+    // alcDevicePauseSOFT and alcDeviceResumeSOFT share one signature.
+    auto toggle = reinterpret_cast<LPALCDEVICEPAUSESOFT>(
+        alcGetProcAddress(engine->device, run ? "alcDeviceResumeSOFT" : "alcDevicePauseSOFT"));
+    if (!toggle) return failure;
+    toggle(engine->device);
+    if (alcGetError(engine->device) != ALC_NO_ERROR) return failure;
+    engine->running = run;
+    return Result::Success;
 }
 
 // A device that is never rendered, for machines without sound output.
@@ -67,33 +75,9 @@ void EngineUninit(Engine* engine) {
     *engine = Engine{};
 }
 
-Result EngineStart(Engine* engine) {
-    if (!engine || !engine->device) return Result::InvalidArgument;
-    if (engine->running || engine->silent) {
-        engine->running = true;
-        return Result::Success;
-    }
-    LPALCDEVICERESUMESOFT resume = ResumeFunction(engine->device);
-    if (!resume) return Result::FailedToStartBackendDevice;
-    resume(engine->device);
-    if (alcGetError(engine->device) != ALC_NO_ERROR) return Result::FailedToStartBackendDevice;
-    engine->running = true;
-    return Result::Success;
-}
+Result EngineStart(Engine* engine) { return SetRunning(engine, true); }
 
-Result EngineStop(Engine* engine) {
-    if (!engine || !engine->device) return Result::InvalidArgument;
-    if (!engine->running || engine->silent) {
-        engine->running = false;
-        return Result::Success;
-    }
-    LPALCDEVICEPAUSESOFT pause = PauseFunction(engine->device);
-    if (!pause) return Result::FailedToStopBackendDevice;
-    pause(engine->device);
-    if (alcGetError(engine->device) != ALC_NO_ERROR) return Result::FailedToStopBackendDevice;
-    engine->running = false;
-    return Result::Success;
-}
+Result EngineStop(Engine* engine) { return SetRunning(engine, false); }
 
 bool EngineMakeCurrent(const Engine* engine) {
     if (!engine || !engine->context) return false;
