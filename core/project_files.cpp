@@ -47,20 +47,29 @@ void saveLoad::PSCreator(const std::string& project, ErrorHandler, const std::st
     }
 }
 
-std::string saveLoad::PSLReader(const std::string& project, ErrorHandler) {
-    std::ifstream in(projectSettingsPath(project), std::ios::binary);
-    if (!in.is_open()) ErrorHandler::ShowFatalError(kSettingsRead, "Can't open project settings");
+bool saveLoad::parseProjectSettings(std::istream& in, std::string& level, std::string& error) {
     json settings;
     try {
         in >> settings;
     } catch (const json::exception& e) {
-        ErrorHandler::ShowFatalError(kSettingsRead, e.what());
+        error = e.what();
+        return false;
     }
-    if (!settings.is_object()) ErrorHandler::ShowFatalError(kSettingsRead, "Project settings file is corrupted");
-    auto level = settings.find("OLevel");
-    if (level == settings.end() || !level->is_string())
-        ErrorHandler::ShowFatalError(kSettingsRead, "Project settings file is corrupted");
-    return level->get<std::string>();
+    auto found = settings.is_object() ? settings.find("OLevel") : settings.end();
+    if (found == settings.end() || !found->is_string()) {
+        error = "Project settings file is corrupted";
+        return false;
+    }
+    level = found->get<std::string>();
+    return true;
+}
+
+std::string saveLoad::PSLReader(const std::string& project, ErrorHandler) {
+    std::ifstream in(projectSettingsPath(project), std::ios::binary);
+    if (!in.is_open()) ErrorHandler::ShowFatalError(kSettingsRead, "Can't open project settings");
+    std::string level, error;
+    if (!parseProjectSettings(in, level, error)) ErrorHandler::ShowFatalError(kSettingsRead, error);
+    return level;
 }
 
 void saveLoad::LCreator(const std::string& project, ErrorHandler, const std::string& level) {
@@ -147,22 +156,27 @@ void saveLoad::loadOInit(std::vector<shapeProp>& shapes, std::vector<materialPro
     try {
         json document;
         in >> document;
-        // Older files name the lists with capitals; the old members are ignored afterwards,
-        // so they are moved rather than copied.
-        if (document.is_object()) {
-            for (const auto& [older, current] : {std::pair{"VShapes", "shapes"}, std::pair{"Materials", "materials"},
-                                                 std::pair{"Sounds", "sounds"}}) {
-                auto it = document.find(older);
-                if (it != document.end() && !document.contains(current)) document[current] = std::move(*it);
-            }
-        }
-        if (!document.contains("materials")) document["materials"] = json::array();
-        if (!document.contains("sounds")) document["sounds"] = json::array();
-        std::string abi, uiPath, fontPath;
-        int32_t shadowMap = 1024;
-        std::vector<int32_t> objects;
-        FileLoader(document, shapes, abi, shadowMap, objects, uiPath, materials, sounds, fontPath);
+        readOInitDocument(document, shapes, materials, sounds);
     } catch (const json::exception& e) {
         fail(std::string("Invalid Object Init file: ") + e.what());
     }
+}
+
+void saveLoad::readOInitDocument(json& document, std::vector<shapeProp>& shapes, std::vector<materialProp>& materials,
+                                 std::vector<std::string>& sounds) {
+    // Older files name the lists with capitals; the old members are ignored afterwards,
+    // so they are moved rather than copied.
+    if (document.is_object()) {
+        for (const auto& [older, current] : {std::pair{"VShapes", "shapes"}, std::pair{"Materials", "materials"},
+                                             std::pair{"Sounds", "sounds"}}) {
+            auto it = document.find(older);
+            if (it != document.end() && !document.contains(current)) document[current] = std::move(*it);
+        }
+    }
+    if (!document.contains("materials")) document["materials"] = json::array();
+    if (!document.contains("sounds")) document["sounds"] = json::array();
+    std::string abi, uiPath, fontPath;
+    int32_t shadowMap = 1024;
+    std::vector<int32_t> objects;
+    FileLoader(document, shapes, abi, shadowMap, objects, uiPath, materials, sounds, fontPath);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <istream>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -118,11 +119,17 @@ public:
     static std::filesystem::path objectInitPath(const std::string& project);
     void PSCreator(const std::string& project, ErrorHandler handler, const std::string& level);
     std::string PSLReader(const std::string& project, ErrorHandler handler);
+    // The start level from a project settings text, or false with the fatal message.
+    static bool parseProjectSettings(std::istream& in, std::string& level, std::string& error);
     void LCreator(const std::string& project, ErrorHandler handler, const std::string& level);
     void saveOInit(const std::vector<shapeProp>& shapes, const std::vector<materialProp>& materials,
                    const std::vector<std::string>& sounds, const std::string& project);
     void loadOInit(std::vector<shapeProp>& shapes, std::vector<materialProp>& materials,
                    std::vector<std::string>& sounds, const std::string& project);
+    // Maps the older list names, supplies empty "materials" and "sounds" and converts the
+    // document into the three lists; throws the JSON library's errors.
+    void readOInitDocument(json& document, std::vector<shapeProp>& shapes, std::vector<materialProp>& materials,
+                           std::vector<std::string>& sounds);
 
     // --- Mesh import -----------------------------------------------------------------
     // Fills shape from an OBJ, glTF or GLB file and registers the file name as a new shape type.

@@ -1,0 +1,51 @@
+// Level documents: the reader never crashes, and whatever it reads is written and read back
+// to the same text.
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "core/saveLoad.h"
+
+using json = nlohmann::json;
+
+namespace {
+
+// The level as the writer lays it out, without the fresh mesh ids; "" when it cannot be written.
+std::string Written(const saveLoad::LevelContents& level) {
+    json shapes = json::array();
+    for (const shapeProp& s : level.shapes) {
+        if (!saveLoad::nonFiniteRefusal(s).empty()) return "";
+        json object = saveLoad::shapeToJson(s);
+        object.erase("meshId");
+        shapes.push_back(std::move(object));
+    }
+    for (const materialProp& m : level.materials)
+        if (!saveLoad::nonFiniteRefusal(m).empty()) return "";
+    json document = {{"ABI", level.abi},         {"Objects", level.objects},
+                     {"UIPath", level.uiPath},   {"fontPath", level.fontPath},
+                     {"shadowMapSize", level.shadowMap}, {"shapes", std::move(shapes)},
+                     {"sounds", level.sounds},   {"materials", saveLoad::materialsToJson(level.materials)}};
+    return saveLoad::serialize(document);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    saveLoad::LevelContents level;
+    const std::vector<materialProp> kept(1);
+    const std::vector<std::string> keptSounds{"kept.wav"};
+    try {
+        json document;
+        in >> document;
+        level = saveLoad::convertLevel(document, 1024, "", size % 2 ? &kept : nullptr, size % 2 ? &keptSounds : nullptr);
+    } catch (const json::exception&) {
+        return 0;
+    }
+    const std::string first = Written(level);
+    if (first.empty()) return 0;
+    const saveLoad::LevelContents again = saveLoad::convertLevel(json::parse(first), 1024, "", nullptr, nullptr);
+    if (Written(again) != first) std::abort();
+    return 0;
+}
