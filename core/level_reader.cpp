@@ -288,18 +288,25 @@ saveLoad::LevelContents saveLoad::convertLevel(const json& document, int32_t sha
     return out;
 }
 
-void saveLoad::FileLoader(const json& document, std::vector<shapeProp>& scene, std::string& abi, int32_t& shadowMap,
-                          std::vector<int32_t>& objects, std::string& uiPath, std::vector<materialProp>& materials,
-                          std::vector<std::string>& sounds, std::string& fontPath) {
-    LevelContents level = convertLevel(document, shadowMap, uiPath, nullptr, nullptr);
+void saveLoad::assignLevel(LevelContents&& level, std::vector<shapeProp>& scene, std::string& abi,
+                           int32_t& shadowMap, std::vector<int32_t>& objects, std::string& uiPath,
+                           std::vector<materialProp>* materials, std::vector<std::string>* sounds,
+                           std::string& fontPath) {
     scene = std::move(level.shapes);
     abi = std::move(level.abi);
     shadowMap = level.shadowMap;
     objects = std::move(level.objects);
     uiPath = std::move(level.uiPath);
-    materials = std::move(level.materials);
-    sounds = std::move(level.sounds);
+    if (materials) *materials = std::move(level.materials);
+    if (sounds) *sounds = std::move(level.sounds);
     fontPath = std::move(level.fontPath);
+}
+
+void saveLoad::FileLoader(const json& document, std::vector<shapeProp>& scene, std::string& abi, int32_t& shadowMap,
+                          std::vector<int32_t>& objects, std::string& uiPath, std::vector<materialProp>& materials,
+                          std::vector<std::string>& sounds, std::string& fontPath) {
+    assignLevel(convertLevel(document, shadowMap, uiPath, nullptr, nullptr), scene, abi, shadowMap, objects, uiPath,
+                &materials, &sounds, fontPath);
 }
 
 void saveLoad::loadLevelWith(const std::string& project, const std::string& level,

@@ -153,6 +153,12 @@ std::string saveLoad::nonFiniteRefusal(const materialProp& m) {
     return finite ? std::string() : "Cannot save material with non-finite values: " + m.name;
 }
 
+std::string saveLoad::nonFiniteRefusal(const std::vector<materialProp>& materials) {
+    for (const materialProp& m : materials)
+        if (std::string refusal = nonFiniteRefusal(m); !refusal.empty()) return refusal;
+    return {};
+}
+
 std::string saveLoad::serialize(const json& document) {
     return document.dump(4, ' ', false, json::error_handler_t::strict);
 }
@@ -206,11 +212,9 @@ void saveLoad::FileSaver(std::vector<shapeProp> shapes, std::string project, std
         shapeArray.push_back(shapeToJson(s));
     }
     document["shapes"] = std::move(shapeArray);
-    for (const materialProp& m : materials) {
-        if (std::string refusal = nonFiniteRefusal(m); !refusal.empty()) {
-            fail(std::move(refusal));
-            return;
-        }
+    if (std::string refusal = nonFiniteRefusal(materials); !refusal.empty()) {
+        fail(std::move(refusal));
+        return;
     }
     document["ABI"] = std::move(abi);
     document["shadowMapSize"] = shadowMap;

@@ -112,11 +112,9 @@ void saveLoad::saveOInit(const std::vector<shapeProp>& shapes, const std::vector
             templates.push_back(shapeToJson(s));
         }
         document["shapes"] = std::move(templates);
-        for (const materialProp& m : materials) {
-            if (std::string refusal = nonFiniteRefusal(m); !refusal.empty()) {
-                fail(std::move(refusal));
-                return;
-            }
+        if (std::string refusal = nonFiniteRefusal(materials); !refusal.empty()) {
+            fail(std::move(refusal));
+            return;
         }
         document["materials"] = materialsToJson(materials);
         document["sounds"] = sounds;

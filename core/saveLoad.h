@@ -52,6 +52,7 @@ public:
     // A refusal text when the shape or material holds a NaN or infinity (no JSON form), else "".
     static std::string nonFiniteRefusal(const shapeProp& shape);
     static std::string nonFiniteRefusal(const materialProp& material);
+    static std::string nonFiniteRefusal(const std::vector<materialProp>& materials);  // the first one
     // The text of a project file: four-space indentation, strict UTF-8.
     static std::string serialize(const json& document);
 
@@ -92,6 +93,11 @@ public:
     static LevelContents convertLevel(const json& document, int32_t shadowMap, const std::string& uiPath,
                                       const std::vector<materialProp>* keptMaterials,
                                       const std::vector<std::string>* keptSounds);
+    // Replaces the outputs with a converted level; a null list pointer leaves that list alone.
+    static void assignLevel(LevelContents&& level, std::vector<shapeProp>& scene, std::string& abi,
+                            int32_t& shadowMap, std::vector<int32_t>& objects, std::string& uiPath,
+                            std::vector<materialProp>* materials, std::vector<std::string>* sounds,
+                            std::string& fontPath);
     // Steps of loadLevel around the conversion: status, name rule, open, parse, report.
     void loadLevelWith(const std::string& project, const std::string& level,
                        const std::function<void(const json&)>& convert);

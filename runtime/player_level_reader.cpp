@@ -7,15 +7,8 @@ using json = nlohmann::json;
 void saveLoad::FileLoader(const json& document, std::vector<shapeProp>& scene, std::string& abi, int32_t& shadowMap,
                           std::vector<int32_t>& objects, std::string& uiPath, std::vector<materialProp>* materials,
                           std::vector<std::string>* sounds, std::string& fontPath) {
-    LevelContents level = convertLevel(document, shadowMap, uiPath, materials, sounds);
-    scene = std::move(level.shapes);
-    abi = std::move(level.abi);
-    shadowMap = level.shadowMap;
-    objects = std::move(level.objects);
-    uiPath = std::move(level.uiPath);
-    if (materials) *materials = std::move(level.materials);
-    if (sounds) *sounds = std::move(level.sounds);
-    fontPath = std::move(level.fontPath);
+    assignLevel(convertLevel(document, shadowMap, uiPath, materials, sounds), scene, abi, shadowMap, objects, uiPath,
+                materials, sounds, fontPath);
 }
 
 void saveLoad::loadLevel(std::vector<shapeProp>& scene, const std::string& project, const std::string& level,
