@@ -46,9 +46,13 @@ class Image:
                 pos += 1
             fields.append(data[start:pos])
         pos += 1
-        if fields[0] != b"P6" or int(fields[3]) != 255:
+        if fields[0] != b"P6" or int(fields[3]) not in (255, 65535):
             raise ValueError("unexpected screenshot format %r" % fields)
         width, height = int(fields[1]), int(fields[2])
+        if int(fields[3]) == 65535:
+            # xwdtopnm writes 16 bits a sample once a program has touched the colormap: keep
+            # the high bytes.
+            return cls(width, height, data[pos:pos + width * height * 6][0::2])
         return cls(width, height, data[pos:pos + width * height * 3])
 
     def pixel(self, x, y):

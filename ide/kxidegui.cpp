@@ -1,0 +1,114 @@
+#include "ide/kxidegui.h"
+
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "core/error_handler.h"
+#include "ide/field_text.h"
+#include "ide/source_file.h"
+
+kxidegui fg;
+
+namespace {
+
+constexpr const char* kLoadDialog = "Load File";
+constexpr const char* kSaveFailure = "Save failed";
+
+void ReplaceTabs(std::string& text) {
+    for (size_t i = text.find('\t'); i != std::string::npos; i = text.find('\t', i + 2)) text.replace(i, 1, "  ");
+}
+
+}  // namespace
+
+void kxidegui::LoadFile(const std::string& file) {
+    path = file;
+    const SourceFile::ReadResult read = SourceFile::Read(file);
+    switch (read.status) {
+        case SourceFile::ReadResult::Status::Read:
+            text = FieldText::ToField(read.bytes);
+            break;
+        case SourceFile::ReadResult::Status::CannotOpen:
+            std::cerr << "KXIDE: could not open \"" << file << "\", starting with an empty buffer." << std::endl;
+            text.clear();
+            break;
+        case SourceFile::ReadResult::Status::TooLarge:
+            // Editing an empty buffer here would let a save overwrite the file.
+            ErrorHandler::ShowFatalError("Open Error", "The file \"" + file + "\" is larger than " +
+                                                           std::to_string(SourceFile::kMaxBytes / (1024 * 1024)) +
+                                                           " MiB and cannot be edited");
+    }
+}
+
+void kxidegui::SaveFile() {
+    const SourceFile::SaveResult saved = SourceFile::Save(path, FieldText::FromField(text));
+    switch (saved.status) {
+        case SourceFile::SaveResult::Status::Saved:
+            break;
+        case SourceFile::SaveResult::Status::CannotOpen:
+            ErrorHandler::ShowFatalError("Unkown error", "Unable to save the file");
+        case SourceFile::SaveResult::Status::WriteFailed:
+            saveError_ = "Could not save \"" + path + "\": " + saved.error + ". The file was left unchanged.";
+            std::cerr << "KXIDE: " << saveError_ << std::endl;
+            openSaveFailure_ = true;
+            break;
+    }
+}
+
+void kxidegui::render() {
+    const ImGuiIO& io = ImGui::GetIO();
+    ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always);
+    ImGui::SetNextWindowSize(io.DisplaySize, ImGuiCond_Always);
+    ImGui::Begin("KXIDE", nullptr, editorWindowFlags);
+    ReplaceTabs(text);
+    ImGui::InputTextMultiline("##code", &text, ImVec2(-1, -1), ImGuiInputTextFlags_AllowTabInput);
+    ImGui::End();
+
+    if (menuVisible) RenderMenu();
+    RenderLoadDialog();
+    RenderSaveFailure();
+}
+
+void kxidegui::RenderMenu() {
+    ImGui::Begin("Menu", nullptr, menuWindowFlags);
+    if (ImGui::Button("Exit")) running = false;
+    if (ImGui::Button("Save")) SaveFile();
+    if (ImGui::Button("Open")) openLoadDialog_ = true;
+    ImGui::End();
+}
+
+// Opened and drawn at the top of the ID stack, so both refer to the same popup.
+void kxidegui::RenderLoadDialog() {
+    if (openLoadDialog_) {
+        ImGui::OpenPopup(kLoadDialog);
+        openLoadDialog_ = false;
+    }
+    ImGui::SetNextWindowSize(ImVec2(420, 0), ImGuiCond_Appearing);
+    if (!ImGui::BeginPopupModal(kLoadDialog)) return;
+    ImGui::InputText("File name", &loadName_);
+    if (ImGui::Button("Open") && !loadName_.empty()) {
+        // The other editor ends before this one does; its status is not looked at.
+        const std::string command = "./KXIDE " + ErrorHandler::ShellQuote(loadName_);
+        [[maybe_unused]] int status = std::system(command.c_str());
+        running = false;
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("Cancel")) {
+        loadName_.clear();
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::EndPopup();
+}
+
+void kxidegui::RenderSaveFailure() {
+    if (openSaveFailure_) {
+        ImGui::OpenPopup(kSaveFailure);
+        openSaveFailure_ = false;
+    }
+    if (!ImGui::BeginPopupModal(kSaveFailure, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
+    ImGui::TextUnformatted(saveError_.c_str());
+    if (ImGui::Button("OK")) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+}

@@ -1,0 +1,317 @@
+"""KXIDE in a real window under Xvfb: opening, typing, saving, the menu, the "Load File"
+dialog, and the fatal errors of its command line, font, saves and crashes."""
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+from xharness import BIN, Display, FakeBoxes, Image, binary, close_to
+
+TITLE = "Kovrin Integrated Development Environment™"
+OUT = Path(os.environ.get("KX_TEST_OUT", tempfile.gettempdir())) / "ide"
+WHITE = (255, 255, 255)
+TITLE_ACTIVE = (41, 74, 122)   # title bar of the focused ImGui window (dark style)
+BUTTON = (36, 70, 111)         # a button that is not hovered
+LINE_TOP, LINE_HEIGHT = 11, 16  # first text line of the field, window coordinates
+TITLE_HEIGHT = 22               # font size and frame padding
+
+# Starts KXIDE with the file-size limit set low and SIGXFSZ ignored, so writes beyond it fail.
+LIMITED = ("import os, resource, signal, sys\n"
+           "signal.signal(signal.SIGXFSZ, signal.SIG_IGN)\n"
+           "resource.setrlimit(resource.RLIMIT_FSIZE, (1024, 1024))\n"
+           "os.execv(sys.argv[1], sys.argv[1:])\n")
+
+
+def has_text(image, line):
+    """Whether the field's text line (0-based) holds any glyph pixels."""
+    top = LINE_TOP + line * LINE_HEIGHT
+    return has_text_at(image, 8, top, top + LINE_HEIGHT)
+
+
+def has_text_at(image, x, top, bottom):
+    """Whether glyph pixels stand in the band from x to x + 200 between top and bottom."""
+    return any(close_to(image.pixel(px, y), WHITE, 60) for y in range(top, bottom) for px in range(x, x + 200))
+
+
+def find_box(image, colour, step=2):
+    """Bounding box (x0, y0, x1, y1) of the pixels of a colour, or None."""
+    xs, ys = [], []
+    for y in range(0, image.height, step):
+        for x in range(0, image.width, step):
+            if close_to(image.pixel(x, y), colour):
+                xs.append(x)
+                ys.append(y)
+    return (min(xs), min(ys), max(xs), max(ys)) if xs else None
+
+
+def buttons_below(image, x, y):
+    """Centres (x, y) of the buttons met going down the column x from y."""
+    found, inside = [], None
+    for row in range(y, image.height):
+        on = close_to(image.pixel(x, row), BUTTON)
+        if on and inside is None:
+            inside = row
+        elif not on and inside is not None:
+            found.append((x + 4, (inside + row) // 2))
+            inside = None
+    return found
+
+
+class KxideCase(unittest.TestCase):
+    def setUp(self):
+        self.folder = Path(tempfile.mkdtemp(prefix="kx-ide-"))
+        for name in ("imgui-master", "KXIDE"):
+            os.symlink(BIN / name, self.folder / name)
+        self.boxes = FakeBoxes()
+        self.addCleanup(self.boxes.cleanup)
+        self.display = Display().__enter__()
+        self.addCleanup(self.display.__exit__, None, None, None)
+
+    def start(self, *args, cwd=None, wrapper=()):
+        program = self.display.start(list(wrapper) + [binary("KXIDE")] + list(args), cwd=cwd or self.folder,
+                                     env=self.boxes.env)
+        return program, self.find_editor_window(program)
+
+    def find_editor_window(self, program, other_than=None, timeout=20):
+        """Id of an editor window. SDL writes the UTF-8 title into the Latin-1 WM_NAME as well,
+        so the search goes by the ASCII part and the title is read from _NET_WM_NAME."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if not program.running():
+                raise RuntimeError("KXIDE ended before its window appeared: " + program.proc.stderr.read().decode())
+            ids = self.display.xdotool("search", "--onlyvisible", "--name", "^" + TITLE.split("™")[0],
+                                       check=False).split()
+            ids = [i for i in ids if i != other_than]
+            if ids:
+                return ids[0]
+            time.sleep(0.1)
+        raise TimeoutError("no editor window")
+
+    def window_title(self, wid):
+        out = subprocess.run(["xprop", "-id", str(wid), "_NET_WM_NAME"], env=self.display.env,
+                             capture_output=True, check=True).stdout.decode()
+        return out.split(" = ", 1)[1].strip().strip('"')
+
+    def screenshot(self, wid):
+        """The window's pixels, cut from the screen: SDL's window has a 32-bit visual, which
+        xwd of the window alone does not read back as RGB."""
+        out = self.display.xdotool("getwindowgeometry", "--shell", wid)
+        g = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+        x, y, w, h = (int(g[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        screen = self.display.screenshot()
+        rows = [screen.pixels[((y + r) * screen.width + x) * 3:((y + r) * screen.width + x + w) * 3]
+                for r in range(h)]
+        return Image(w, h, b"".join(rows))
+
+    def frame(self, wid, predicate, name, timeout=20):
+        """A screenshot for which predicate holds (saved as OUT/name.png)."""
+        deadline = time.time() + timeout
+        while True:
+            image = self.screenshot(wid)
+            if predicate(image) or time.time() > deadline:
+                break
+            time.sleep(0.2)
+        image.save_png(OUT / (name + ".png"))
+        self.assertTrue(predicate(image), "screenshot %s.png does not show what it should" % name)
+        return image
+
+    def click(self, wid, x, y):
+        self.display.xdotool("mousemove", "--window", wid, x, y, "click", "1")
+
+    def type_at_end(self, wid, text, line=None):
+        """Types at the end of the field; with a line, waits until the text shows there."""
+        self.click(wid, 400, 500)
+        time.sleep(0.3)  # keys that arrive in the frame of the click would miss the field
+        self.display.key(wid, "ctrl+End")
+        self.display.type_text(wid, text)
+        if line is not None:
+            self.frame(wid, lambda im: has_text(im, line), "typed-line-%d" % line)
+
+    def wait_for_bytes(self, path, expected, timeout=20):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if path.exists() and path.read_bytes() == expected:
+                return
+            time.sleep(0.1)
+        self.assertEqual(path.read_bytes() if path.exists() else None, expected)
+
+    def close(self, program, wid):
+        self.display.close_window(wid)
+        return program.wait()
+
+
+class EditingTest(KxideCase):
+    def test_opens_file_then_typed_text_and_ctrl_s_reach_the_disk(self):
+        source = self.folder / "Player.cpp"
+        source.write_bytes(b"int main()\n{\n\treturn 0;\n}\n")
+        program, wid = self.start("Player.cpp")
+        self.assertEqual(self.window_title(wid), TITLE)
+        self.assertEqual(self.display.window_geometry(wid), (800, 600))
+        self.frame(wid, lambda im: has_text(im, 0) and has_text(im, 3) and not has_text(im, 5), "opened")
+
+        self.type_at_end(wid, "// saved", line=4)
+        self.display.key(wid, "ctrl+s")
+        # The tab became two spaces on the first frame.
+        self.wait_for_bytes(source, b"int main()\n{\n  return 0;\n}\n// saved")
+        self.display.type_text(wid, "!")
+        self.display.key(wid, "Control_R+s")
+        self.wait_for_bytes(source, b"int main()\n{\n  return 0;\n}\n// saved!")
+        self.frame(wid, lambda im: has_text(im, 4), "typed")
+        self.assertEqual(self.close(program, wid), 0)
+
+    def test_bytes_the_field_cannot_show_survive_an_edit(self):
+        original = (b"caf\xe9 \xff\x00 smile \xf0\x9f\x98\x80 \xef\x9c\x80 r\xc3\xa9sum\xc3\xa9\r\n"
+                    b"end\n")
+        source = self.folder / "bytes.cpp"
+        source.write_bytes(original)
+        program, wid = self.start(str(source))
+        self.frame(wid, lambda im: has_text(im, 0) and has_text(im, 1), "odd-bytes")
+        self.type_at_end(wid, "Z", line=2)
+        self.display.key(wid, "ctrl+s")
+        self.wait_for_bytes(source, original + b"Z")
+        self.assertEqual(self.close(program, wid), 0)
+
+    def test_missing_file_starts_empty_and_the_first_save_creates_it(self):
+        program, wid = self.start("New.cpp")
+        self.frame(wid, lambda im: not has_text(im, 0), "missing-file")
+        self.type_at_end(wid, "x", line=0)
+        self.display.key(wid, "ctrl+s")
+        self.wait_for_bytes(self.folder / "New.cpp", b"x")
+        self.assertEqual(self.close(program, wid), 0)
+        self.assertIn('KXIDE: could not open "New.cpp", starting with an empty buffer.\n', program.stderr)
+
+    def test_failed_write_keeps_the_file_and_the_editor(self):
+        original = b"// old\n" * 300  # beyond the 1024-byte limit the wrapper sets
+        source = self.folder / "big.cpp"
+        source.write_bytes(original)
+        program, wid = self.start("big.cpp", wrapper=(sys.executable, "-c", LIMITED))
+        self.type_at_end(wid, "new")
+        self.display.key(wid, "ctrl+s")
+        self.frame(wid, lambda im: find_box(im, TITLE_ACTIVE) is not None, "save-failed")
+        self.assertTrue(program.running())
+        self.assertEqual(source.read_bytes(), original)
+        self.assertEqual(sorted(p.name for p in self.folder.iterdir()),
+                         ["KXIDE", "big.cpp", "imgui-master"])
+        self.assertEqual(self.close(program, wid), 0)
+        self.assertIn('KXIDE: Could not save "big.cpp": File too large.', program.stderr)
+
+
+class MenuTest(KxideCase):
+    def test_escape_toggles_the_menu_and_exit_ends_with_status_0(self):
+        source = self.folder / "tabs.cpp"
+        source.write_bytes(b"\tint x;\n")
+        program, wid = self.start("tabs.cpp")
+        self.frame(wid, lambda im: has_text(im, 0) and find_box(im, TITLE_ACTIVE) is None, "menu-hidden")
+        self.display.key(wid, "Escape")
+        self.frame(wid, lambda im: find_box(im, TITLE_ACTIVE) is not None, "menu-shown")
+        self.display.key(wid, "Escape")
+        self.frame(wid, lambda im: find_box(im, TITLE_ACTIVE) is None, "menu-hidden-again")
+        # Ctrl+Esc only toggles: the tab would be two spaces after a save.
+        self.display.key(wid, "ctrl+Escape")
+        image = self.frame(wid, lambda im: find_box(im, TITLE_ACTIVE) is not None, "menu-ctrl-escape")
+        self.assertEqual(source.read_bytes(), b"\tint x;\n")
+
+        x0, y0 = find_box(image, TITLE_ACTIVE)[:2]
+        exit_button = buttons_below(image, x0 + 10, y0 + TITLE_HEIGHT)[0]
+        self.click(wid, *exit_button)
+        self.assertEqual(program.wait(), 0)
+        self.assertEqual(source.read_bytes(), b"\tint x;\n")
+
+    def test_open_hands_a_quoted_name_to_a_second_editor(self):
+        program, wid = self.start("first.cpp")
+        self.display.key(wid, "Escape")
+        image = self.frame(wid, lambda im: find_box(im, TITLE_ACTIVE) is not None, "open-menu")
+        x0, y0 = find_box(image, TITLE_ACTIVE)[:2]
+        exit_button, save_button, open_button = buttons_below(image, x0 + 10, y0 + TITLE_HEIGHT)[:3]
+        self.click(wid, *open_button)
+
+        # The dialog is the focused window now, once it has found its place; its name field
+        # is right below the title, its buttons below that.
+        boxes = []
+
+        def dialog_settled(image):
+            box = find_box(image, TITLE_ACTIVE)
+            boxes.append(box)
+            return box is not None and box[0] != x0 and boxes[-2:] == [box, box]
+
+        self.frame(wid, dialog_settled, "load-file")
+        dx0, dy0 = boxes[-1][:2]
+        dy1 = dy0 + TITLE_HEIGHT
+        self.click(wid, dx0 + 30, dy1 + 8 + 11)
+        time.sleep(0.3)
+        name = "it's a file.cpp"
+        self.display.type_text(wid, name)
+        image = self.frame(wid, lambda im: has_text_at(im, dx0 + 10, dy1 + 8, dy1 + 30), "load-file-named")
+        self.click(wid, *buttons_below(image, dx0 + 10, dy1)[0])
+
+        second = self.find_editor_window(program, other_than=wid)
+        self.assertTrue(program.running())
+        self.display.close_window(second)
+        self.assertEqual(program.wait(), 0)
+        self.assertIn('KXIDE: could not open "%s", starting with an empty buffer.\n' % name, program.stderr)
+
+
+class FatalTest(KxideCase):
+    def assert_fatal(self, program, title, message):
+        self.assertEqual(program.wait(), 1)
+        self.assertIn("[%s] FATAL ERROR: %s\n" % (title, message), program.stderr)
+        self.assertEqual(self.boxes.calls()[0], ["zenity", "--error", "--title=" + title, "--text=" + message])
+
+    def test_saving_where_no_file_can_be_written(self):
+        cases = [
+            ("no argument", []),
+            ("empty argument", [""]),
+            ("missing folder", ["no/such/folder/Player.cpp"]),
+        ]
+        for name, args in cases:
+            with self.subTest(name):
+                self.boxes.record.unlink(missing_ok=True)
+                program, wid = self.start(*args)
+                self.frame(wid, lambda im: True, "fatal-save-" + name.replace(" ", "-"))
+                self.display.key(wid, "ctrl+s")
+                self.assert_fatal(program, "Unkown error", "Unable to save the file")
+
+    def test_template_without_argument(self):
+        program, wid = self.start()
+        # "int main()", "{", the tab line as two spaces, "}".
+        self.frame(wid, lambda im: has_text(im, 0) and has_text(im, 3) and not has_text(im, 4), "template")
+        self.assertEqual(self.close(program, wid), 0)
+
+    def test_missing_font(self):
+        bare = Path(tempfile.mkdtemp(prefix="kx-ide-bare-"))
+        program = self.display.start([binary("KXIDE")], cwd=bare, env=self.boxes.env)
+        self.assert_fatal(program, "Initialization Error", "Failed to load the font")
+
+    def test_file_too_large_is_refused(self):
+        big = self.folder / "huge.cpp"
+        with open(big, "wb") as f:
+            f.truncate(16 * 1024 * 1024 + 1)
+        program = self.display.start([binary("KXIDE"), "huge.cpp"], cwd=self.folder, env=self.boxes.env)
+        self.assert_fatal(program, "Open Error",
+                          'The file "huge.cpp" is larger than 16 MiB and cannot be edited')
+        self.assertEqual(big.stat().st_size, 16 * 1024 * 1024 + 1)
+
+    def test_crash_signals(self):
+        cases = [(signal.SIGSEGV, "SIGSEGV (Segmentation Fault)"), (signal.SIGABRT, "SIGABRT (Abort called)")]
+        for number, description in cases:
+            with self.subTest(description):
+                self.boxes.record.unlink(missing_ok=True)
+                program, wid = self.start()
+                # The handler is installed once the first frame is drawn.
+                self.frame(wid, lambda im: has_text(im, 0), "before-crash")
+                os.kill(program.proc.pid, number)
+                self.assert_fatal(program, "Engine Crash", "The engine core was aborted due to: " + description)
+
+    def test_sdl_that_cannot_start(self):
+        program = self.display.start([binary("KXIDE")], cwd=self.folder,
+                                     env=dict(self.boxes.env, SDL_VIDEODRIVER="nosuch"))
+        self.assertEqual(program.wait(), 255)
+        self.assertEqual(program.stderr, "KXIDE: Failed to initialize SDL: nosuch not available\n")
+
+
+if __name__ == "__main__":
+    unittest.main()
