@@ -32,6 +32,22 @@ def has_text(image, line):
     return has_text_at(image, 8, top, top + LINE_HEIGHT)
 
 
+def sanitizer_env():
+    """SDL unloads the GL driver when it stops, after which the driver's one-time allocations
+    lose their module name in the leak report and tests/lsan.supp cannot match them. In the
+    sanitizer build the driver is preloaded, so it stays loaded until the report."""
+    linked = subprocess.run(["ldd", binary("KXIDE")], capture_output=True, text=True).stdout
+    if "libasan" not in linked:
+        return {}
+    driver = [path for path in ("/usr/lib/x86_64-linux-gnu/libGLX_mesa.so.0",
+                                "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so") if os.path.exists(path)]
+    return {"LD_PRELOAD": ":".join(driver),
+            "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"}
+
+
+SANITIZER_ENV = sanitizer_env()
+
+
 def has_text_at(image, x, top, bottom):
     """Whether glyph pixels stand in the band from x to x + 200 between top and bottom."""
     return any(close_to(image.pixel(px, y), WHITE, 60) for y in range(top, bottom) for px in range(x, x + 200))
@@ -68,6 +84,7 @@ class KxideCase(unittest.TestCase):
             os.symlink(BIN / name, self.folder / name)
         self.boxes = FakeBoxes()
         self.addCleanup(self.boxes.cleanup)
+        self.boxes.env.update(SANITIZER_ENV)
         self.display = Display().__enter__()
         self.addCleanup(self.display.__exit__, None, None, None)
 
