@@ -153,7 +153,9 @@ RefPtr<gfx::PipelineState> Initialize(gfx::Device* device, gfx::TEXTURE_FORMAT c
                                                          gfx::SHADER_TYPE_PIXEL, "Selection outline pixel shader");
     if (!outlinePs) return {};
 
-    if (!EnsureShadowMap(device) || !EnsureErrorTexture(device) || !EnsureSolidTexture(device)) return {};
+    const bool player = s_Variant == Variant::Player;
+    if (!EnsureShadowMap(device)) return {};
+    if (player ? !EnsureFallbackTexture(device) : !EnsureErrorTexture(device) || !EnsureSolidTexture(device)) return {};
 
     RefPtr<gfx::Shader> shadowVs = CreateShaderFromFile(*device, factory, kShadowShaderFile, "VS",
                                                         gfx::SHADER_TYPE_VERTEX, "Shadow depth vertex shader");
@@ -205,15 +207,16 @@ RefPtr<gfx::PipelineState> Initialize(gfx::Device* device, gfx::TEXTURE_FORMAT c
     for (gfx::ShaderResourceVariable* v : constantVariables) v->Set(s_ObjectBuffer);
 
     s_SRB = lit->CreateShaderResourceBinding(true);
-    s_ColorSRB = lit->CreateShaderResourceBinding(true);
+    if (!player) s_ColorSRB = lit->CreateShaderResourceBinding(true);
     s_ShadowSRB = s_ShadowPSO->CreateShaderResourceBinding(true);
     s_OutlineSRB = s_OutlinePSO->CreateShaderResourceBinding(true);
-    if (!s_SRB || !s_ColorSRB || !s_ShadowSRB || !s_OutlineSRB) return {};
+    if (!s_SRB || (!player && !s_ColorSRB) || !s_ShadowSRB || !s_OutlineSRB) return {};
 
     if (!SetTextureBinding(s_SRB.get(), "g_ShadowMap", s_ShadowMapSRV) ||
-        !SetTextureBinding(s_SRB.get(), "g_Texture", s_ErrorTextureSRV) ||
-        !SetTextureBinding(s_ColorSRB.get(), "g_ShadowMap", s_ShadowMapSRV) ||
-        !SetTextureBinding(s_ColorSRB.get(), "g_Texture", s_SolidTextureSRV))
+        !SetTextureBinding(s_SRB.get(), "g_Texture", player ? s_FallbackTextureSRV : s_ErrorTextureSRV))
+        return {};
+    if (!player && (!SetTextureBinding(s_ColorSRB.get(), "g_ShadowMap", s_ShadowMapSRV) ||
+                    !SetTextureBinding(s_ColorSRB.get(), "g_Texture", s_SolidTextureSRV)))
         return {};
 
     EnsureMaterialTextures(device, lit, materials);
@@ -223,6 +226,7 @@ RefPtr<gfx::PipelineState> Initialize(gfx::Device* device, gfx::TEXTURE_FORMAT c
 void Shutdown() {
     s_MeshBuffers.clear();
     s_BuiltinMeshes.clear();
+    s_SizedMeshes.clear();
     s_InvalidMeshIds.clear();
     s_InvalidBuiltinTypes.clear();
     s_MaterialTextures.clear();
@@ -244,6 +248,8 @@ void Shutdown() {
     s_ErrorTex.reset();
     s_SolidTextureSRV.reset();
     s_SolidTex.reset();
+    s_FallbackTextureSRV.reset();
+    s_FallbackTexture.reset();
     s_ShadowMapSize = 0;
 }
 

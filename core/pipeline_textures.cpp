@@ -102,6 +102,16 @@ bool EnsureErrorTexture(gfx::Device* device) {
     return s_ErrorTextureSRV != nullptr;
 }
 
+bool EnsureFallbackTexture(gfx::Device* device) {
+    if (s_FallbackTextureSRV) return true;
+    if (!device) return false;
+    const std::vector<uint8_t> pixels = CheckerPixels();
+    s_FallbackTexture = CreateImmutableTexture(*device, "Missing Texture", kErrorTextureSize,
+                                               gfx::TEX_FORMAT_RGBA8_UNORM, pixels.data());
+    if (s_FallbackTexture) s_FallbackTextureSRV = s_FallbackTexture->GetDefaultView(gfx::TEXTURE_VIEW_SHADER_RESOURCE);
+    return s_FallbackTextureSRV != nullptr;
+}
+
 bool EnsureSolidTexture(gfx::Device* device) {
     if (s_SolidTextureSRV) return true;
     if (!device) return false;

@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
     if (resourceRoot.empty()) Fatal("Resource Error", "Failed to locate runtime resources (Shaders and backends)");
 
     g_startup.Push([] { g_pPSO.reset(); pipeline::Shutdown(); });
+    pipeline::s_Variant = pipeline::Variant::Player;
     const gfx::SwapChainDesc& formats = g_pSwapChain->GetDesc();
     g_pPSO = pipeline::Initialize(g_pDevice.get(), formats.ColorBufferFormat, formats.DepthBufferFormat,
                                   resourceRoot.string().c_str(), materials);
@@ -133,10 +134,10 @@ int main(int argc, char** argv) {
 
         phy.updatePhysics(scene, dt);
 
-        g_pContext->SetRenderTargets(*g_pSwapChain);
-        const float clearColor[4] = {0.05f, 0.05f, 0.08f, 1.0f};
-        g_pContext->ClearRenderTarget(clearColor);
-        g_pContext->ClearDepthStencil(1.0f, 0);
+        const float4x4 viewProj = camera::View(c) * c.projection;
+        pipeline::RenderToTargets(g_pPSO, g_pContext.get(), g_pSwapChain->GetCurrentBackBufferRTV(),
+                                  g_pSwapChain->GetDepthBufferDSV(), desc.Width, desc.Height, viewProj,
+                                  g_pDevice.get(), scene, materials);
 
         imguiRenderer->Render(*g_pContext);
         presentFrame(window, g_pSwapChain.get());

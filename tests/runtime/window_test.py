@@ -6,8 +6,8 @@ import unittest
 import xharness
 from xharness import Display, FakeBoxes, close_to
 
-# The clear colour (0.05, 0.05, 0.08) as the sRGB framebuffer stores it.
-CLEAR = (63, 63, 79)
+# The renderer's clear colour (0.2, 0.2, 0.2) as the sRGB framebuffer stores it.
+CLEAR = (124, 124, 124)
 
 
 class Window(unittest.TestCase):

@@ -1,0 +1,262 @@
+// Whole frames drawn by the renderer into a real window: lighting, shadows, transparency,
+// outlines, skinning and the fallback textures, checked by their pixels.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "core/pipeline.h"
+#include "gl_test_window.h"
+#include "runtime/camera.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace gfx;
+
+constexpr int kSize = 256;
+
+// A unit cube with its own mesh id, faces wound clockwise seen from outside.
+shapeProp Cube(float3 position, float3 scale = {1, 1, 1}, float3 rotation = {0, 0, 0}) {
+    shapeProp s;
+    s.type = 10;
+    s.name = "test cube";
+    const float3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (const float3& n : normals) {
+        const float3 up = std::fabs(n.y) > 0.5f ? float3{0, 0, 1} : float3{0, 1, 0};
+        const float3 right = cross(up, -n);  // as seen from outside, left-handed
+        const float3 c = n * 0.5f, u = right * 0.5f, v = up * 0.5f;
+        const uint32_t base = static_cast<uint32_t>(s.vert.size());
+        for (const float3& p : {c - u - v, c - u + v, c + u + v, c + u - v}) s.vert.push_back({p.x, p.y, p.z, 1});
+        s.indices.insert(s.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    s.position = position;
+    s.scale = scale;
+    s.rotation = rotation;
+    return s;
+}
+
+shapeProp DirectionalLight(float3 direction, float intensity = 1.0f) {
+    shapeProp l;
+    l.type = kDLight;
+    l.lightDirection = direction;
+    l.lightIntensity = intensity;
+    l.color = {1, 1, 1};
+    return l;
+}
+
+materialProp Material(float3 color, float transparency = 0) {
+    materialProp m;
+    m.color = color;
+    m.transparency = transparency;
+    return m;
+}
+
+int Brightness(const std::array<int, 4>& p) { return p[0] + p[1] + p[2]; }
+
+class FrameRenderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { window = new GlTestWindow(kSize, kSize); }
+    static void TearDownTestSuite() {
+        delete window;
+        window = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(w.Ok());
+        ASSERT_NE(std::getenv("KX_BIN"), nullptr);
+        windowState::shadowMap = 1024;
+        windowState::ambientIntensity = 0.02f;
+        windowState::currentShape = -1;
+        windowState::PName = fs::temp_directory_path().string();
+        pipeline::DirectionalShadowsEnabled = true;
+        pipeline::s_Variant = pipeline::Variant::Editor;
+        cam = CameraState{};
+        cam.projection = camera::Projection(60, kSize, kSize);
+    }
+    void TearDown() override {
+        lit.reset();
+        pipeline::Shutdown();
+        pipeline::s_Variant = pipeline::Variant::Editor;
+    }
+
+    void Draw(const std::vector<shapeProp>& shapes, const std::vector<materialProp>& materials, const char* name) {
+        if (!lit) {
+            const SwapChainDesc& d = w.swapChain->GetDesc();
+            lit = pipeline::Initialize(w.device.get(), d.ColorBufferFormat, d.DepthBufferFormat, std::getenv("KX_BIN"),
+                                       materials);
+            ASSERT_TRUE(lit);
+        }
+        const float4x4 viewProj = camera::View(cam) * cam.projection;
+        pipeline::RenderToTargets(lit, w.context.get(), w.swapChain->GetCurrentBackBufferRTV(),
+                                  w.swapChain->GetDepthBufferDSV(), kSize, kSize, viewProj, w.device.get(), shapes,
+                                  materials);
+        w.Save(name);
+    }
+    // Camera at p looking at the origin.
+    void LookAtOriginFrom(float3 p, float3 up = {0, 1, 0}) {
+        cam.position = p;
+        cam.forward = -p;
+        cam.up = up;
+    }
+
+    static GlTestWindow* window;
+    GlTestWindow& w = *window;
+    CameraState cam;
+    RefPtr<PipelineState> lit;
+};
+
+GlTestWindow* FrameRenderTest::window = nullptr;
+
+TEST_F(FrameRenderTest, EmptySceneShowsTheClearColour) {
+    Draw({}, {}, "frame_empty");
+    // 0.2 in linear light is about 124 in sRGB.
+    EXPECT_TRUE(Near(w.Pixel(kSize / 2, kSize / 2), 124, 124, 124, 3));
+}
+
+TEST_F(FrameRenderTest, CubeIsLitOnTheLightsSideOnly) {
+    LookAtOriginFrom({0, 0, -4});
+    // Turned 45 degrees about y: the camera sees a face towards -x and a face towards +x.
+    std::vector<shapeProp> scene{Cube({0, 0, 0}, {1, 1, 1}, {0, 45, 0}), DirectionalLight({-1, 0, 0})};
+    Draw(scene, {}, "frame_lit_cube");
+    const auto litSide = w.Pixel(kSize / 2 + 20, kSize / 2);  // face towards +x, facing the light
+    const auto darkSide = w.Pixel(kSize / 2 - 20, kSize / 2);
+    EXPECT_GT(Brightness(litSide), Brightness(darkSide) + 150) << litSide[0] << " vs " << darkSide[0];
+    EXPECT_TRUE(Near(w.Pixel(3, 3), 124, 124, 124, 3));  // background
+}
+
+TEST_F(FrameRenderTest, CubeCastsAShadowOnThePlane) {
+    LookAtOriginFrom({0, 12, 0.01f}, {0, 0, 1});  // looking down; screen right is world +x
+    windowState::ambientIntensity = 0.1f;
+    shapeProp floor = Cube({0, -0.5f, 0}, {20, 1, 20});
+    shapeProp box = Cube({0, 1.5f, 0});
+    floor.MatAssignments[-1] = box.MatAssignments[-1] = 0;
+    // The light travels down and towards -x: the shadow of the box (heights 1 to 2) covers
+    // world x from -2.5 to -0.5 on the floor, about 18 pixels per unit from this height.
+    std::vector<shapeProp> scene{floor, box, DirectionalLight({-1, -1, 0})};
+    std::vector<materialProp> white{Material({1, 1, 1})};
+    Draw(scene, white, "frame_shadow");
+    const auto inShadow = w.Pixel(kSize / 2 - 28, kSize / 2), outside = w.Pixel(kSize / 2 + 28, kSize / 2);
+    EXPECT_GT(Brightness(outside), Brightness(inShadow) + 150)
+        << Brightness(outside) << " vs " << Brightness(inShadow);
+
+    pipeline::DirectionalShadowsEnabled = false;
+    Draw(scene, white, "frame_shadow_off");
+    EXPECT_NEAR(Brightness(w.Pixel(kSize / 2 - 28, kSize / 2)), Brightness(w.Pixel(kSize / 2 + 28, kSize / 2)), 12);
+}
+
+TEST_F(FrameRenderTest, TransparentShapeBlendsOverAnOpaqueOne) {
+    LookAtOriginFrom({0, 0, -5});
+    windowState::ambientIntensity = 1.0f;  // colours straight from the materials
+    shapeProp back = Cube({0, 0, 2}, {3, 3, 0.2f});
+    back.MatAssignments[-1] = 0;
+    shapeProp front = Cube({0, 0, 0}, {1, 1, 0.2f});
+    front.MatAssignments[-1] = 1;
+    // Given front first: the transparent pass must still draw it after the opaque one.
+    std::vector<shapeProp> scene{front, back};
+    std::vector<materialProp> materials{Material({1, 0, 0}), Material({0, 0, 1}, 0.5f)};
+    Draw(scene, materials, "frame_transparent");
+    const auto behind = w.Pixel(kSize / 2 + 35, kSize / 2);
+    const auto blended = w.Pixel(kSize / 2, kSize / 2);
+    EXPECT_GT(behind[0], 200);
+    EXPECT_LT(behind[2], 30);
+    EXPECT_GT(blended[0], 120);  // red shows through
+    EXPECT_GT(blended[2], 120);  // blue on top
+}
+
+TEST_F(FrameRenderTest, OutlineSurroundsTheSelectedShapeOnly) {
+    LookAtOriginFrom({0, 0, -5});
+    std::vector<shapeProp> scene{Cube({-1.2f, 0, 0}), Cube({1.2f, 0, 0})};
+    windowState::currentShape = 0;
+    Draw(scene, {}, "frame_outline");
+    auto orange = [](const std::array<int, 4>& p) { return p[0] > 200 && p[1] > 120 && p[1] < 220 && p[2] < 90; };
+    // Scan the middle row: orange appears around the selected (left on screen is world +x
+    // for this camera) cube and never around the other.
+    int orangeLeft = 0, orangeRight = 0;
+    for (int x = 0; x < kSize; ++x) {
+        if (!orange(w.Pixel(x, kSize / 2))) continue;
+        (x < kSize / 2 ? orangeLeft : orangeRight)++;
+    }
+    EXPECT_TRUE((orangeLeft > 0) != (orangeRight > 0)) << orangeLeft << " " << orangeRight;
+    EXPECT_FALSE(orange(w.Pixel(kSize / 2, kSize / 2)));
+    EXPECT_FALSE(orange(w.Pixel(3, 3)));
+
+    windowState::currentShape = -1;
+    Draw(scene, {}, "frame_no_outline");
+    for (int x = 0; x < kSize; ++x) EXPECT_FALSE(orange(w.Pixel(x, kSize / 2))) << x;
+}
+
+TEST_F(FrameRenderTest, SkinnedMeshFollowsItsBone) {
+    LookAtOriginFrom({0, 0, -6});
+    windowState::ambientIntensity = 1.0f;
+    shapeProp skinned = Cube({0, 0, 0});
+    skinned.bones.resize(1);
+    for (uint32_t i = 0; i < skinned.vert.size(); ++i) skinned.bones[0].weights.push_back({i, 1.0f});
+    skinned.skins.resize(1);
+    skinned.skins[0].boneIndices = {0};
+    std::vector<shapeProp> scene{skinned};
+    Draw(scene, {}, "frame_skin_rest");
+    const auto centre = w.Pixel(kSize / 2, kSize / 2);
+    EXPECT_FALSE(Near(centre, 124, 124, 124, 3));
+
+    scene[0].jointMatrices = {{float4x4::Translation(0, 2, 0)}};
+    Draw(scene, {}, "frame_skin_moved");
+    EXPECT_TRUE(Near(w.Pixel(kSize / 2, kSize / 2), 124, 124, 124, 3));  // moved away
+    EXPECT_FALSE(Near(w.Pixel(kSize / 2, kSize / 2 - 60), 124, 124, 124, 3));  // now above
+}
+
+TEST_F(FrameRenderTest, MaterialsWithoutTexturesInEditorAndPlayer) {
+    LookAtOriginFrom({0, 3, 0.01f}, {0, 0, 1});
+    windowState::ambientIntensity = 1.0f;
+    // A floor seen from above: its planar texture coordinates vary across the screen.
+    shapeProp wall = Cube({0, 0, 0}, {4, 0.1f, 4});
+    wall.MatAssignments[-1] = 0;
+    std::vector<shapeProp> scene{wall};
+    std::vector<materialProp> materials{Material({1, 0, 0})};
+
+    Draw(scene, materials, "frame_editor_untextured");
+    EXPECT_TRUE(Near(w.Pixel(kSize / 2, kSize / 2), 255, 0, 0, 10));  // white texture times red
+
+    std::vector<materialProp> failing{Material({1, 0, 0})};
+    failing[0].TexPath = "no such texture.png";
+    lit.reset();
+    pipeline::Shutdown();
+    Draw(scene, failing, "frame_editor_failed_texture");
+
+    lit.reset();
+    pipeline::Shutdown();
+    pipeline::s_Variant = pipeline::Variant::Player;
+    Draw(scene, materials, "frame_player_untextured");
+    EXPECT_FALSE(pipeline::s_ColorSRB);
+    EXPECT_TRUE(pipeline::s_FallbackTextureSRV);
+    // The "Missing Texture" checker (magenta and black) times red: red squares and black squares.
+    int red = 0, black = 0;
+    for (int x = 0; x < kSize; x += 4) {
+        const auto p = w.Pixel(x, kSize / 2 + 12);  // inside a row of squares, not on its edge
+        if (p[0] > 60 && p[1] < 20 && p[2] < 20) ++red;
+        if (Brightness(p) < 15) ++black;
+    }
+    EXPECT_GT(red, 0);
+    EXPECT_GT(black, 0);
+}
+
+TEST_F(FrameRenderTest, ShapeWithBadIndicesIsSkippedAndTheRestDraws) {
+    LookAtOriginFrom({0, 0, -5});
+    windowState::ambientIntensity = 1.0f;
+    shapeProp bad = Cube({-1.2f, 0, 0});
+    bad.name = "broken mesh";
+    bad.indices.back() = 999;
+    std::vector<shapeProp> scene{bad, Cube({1.2f, 0, 0})};
+    testing::internal::CaptureStderr();
+    Draw(scene, {}, "frame_bad_indices");
+    Draw(scene, {}, "frame_bad_indices");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "Failed to create GPU buffers for mesh broken mesh\n");  // once
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    int drawn = 0;
+    for (int x = 0; x < kSize; ++x)
+        if (!Near(w.Pixel(x, kSize / 2), 124, 124, 124, 3)) ++drawn;
+    EXPECT_GT(drawn, 20);  // the good cube
+    EXPECT_LT(drawn, kSize / 2);
+}
+
+}  // namespace
