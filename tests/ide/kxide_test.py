@@ -91,7 +91,11 @@ class KxideCase(unittest.TestCase):
     def start(self, *args, cwd=None, wrapper=()):
         program = self.display.start(list(wrapper) + [binary("KXIDE")] + list(args), cwd=cwd or self.folder,
                                      env=self.boxes.env)
-        return program, self.find_editor_window(program)
+        wid = self.find_editor_window(program)
+        # Without a window manager nothing gives the window the keyboard focus, and without
+        # it the interface does not follow the pointer.
+        self.display.xdotool("windowfocus", "--sync", wid)
+        return program, wid
 
     def find_editor_window(self, program, other_than=None, timeout=20):
         """Id of an editor window. SDL writes the UTF-8 title into the Latin-1 WM_NAME as well,
