@@ -1,0 +1,85 @@
+#include "runtime/ffmpeg_run.h"
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+namespace KXAPIHost {
+
+namespace {
+
+// An absolute path can be neither an option ("-x") nor a protocol ("pipe:") to ffmpeg.
+std::string Absolute(const std::filesystem::path& path) {
+    if (path.is_absolute()) return path.string();
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? "./" + path.string() : absolute.string();
+}
+
+// The child's side: dies with the player, then becomes ffmpeg. Only async-signal-safe calls.
+[[noreturn]] void ExecChild(char* const* argv, pid_t parent) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    execvp(argv[0], argv);
+    _exit(127);
+}
+
+// Waits until the child has ended without reaping it, so its pid stays taken.
+bool WaitEnded(pid_t pid) {
+    siginfo_t info{};
+    while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0)
+        if (errno != EINTR) return false;
+    return true;
+}
+
+}  // namespace
+
+void DecoderStop::Stop() {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    if (child_ > 0) kill(child_, SIGKILL);
+}
+
+std::vector<std::string> FFmpegArguments(const std::filesystem::path& source, const std::filesystem::path& pattern) {
+    return {"ffmpeg", "-nostdin", "-loglevel", "error", "-y",          "-re", "-i",          Absolute(source),
+            "-vf",    "fps=30",   "-start_number", "0",  "-q:v", "3", Absolute(pattern)};
+}
+
+int RunFFmpeg(const std::filesystem::path& source, const std::filesystem::path& pattern, DecoderStop* stop) {
+    std::vector<std::string> arguments = FFmpegArguments(source, pattern);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    const pid_t parent = getpid();
+    pid_t pid = -1;
+    if (stop) {
+        // Forking under the lock means Stop() either prevents the child or sees its pid.
+        std::lock_guard lock(stop->mutex_);
+        if (stop->stopped_) return -1;
+        pid = fork();
+        if (pid == 0) ExecChild(argv.data(), parent);
+        if (pid > 0) stop->child_ = pid;
+    } else {
+        pid = fork();
+        if (pid == 0) ExecChild(argv.data(), parent);
+    }
+    if (pid < 0) return -1;
+
+    const bool ended = WaitEnded(pid);
+    if (stop) {
+        std::lock_guard lock(stop->mutex_);
+        stop->child_ = 0;
+    }
+    int status = 0;
+    pid_t reaped;
+    while ((reaped = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    if (!ended || reaped != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace KXAPIHost
