@@ -15,6 +15,20 @@
 
 namespace gfx {
 
+namespace {
+
+// stb_image reads zeros past the end of its input; an uncompressed TGA must hold all its pixels.
+bool TgaComplete(const uint8_t* bytes, size_t size, int width, int height) {
+    if (size < 18) return false;
+    const int type = bytes[2];
+    if (type != 1 && type != 2 && type != 3) return true;  // run-length encoded: sizes unknown up front
+    const uint64_t colorMap = bytes[1] ? uint64_t(bytes[5] | bytes[6] << 8) * ((bytes[7] + 7) / 8) : 0;
+    const uint64_t pixels = uint64_t(width) * uint64_t(height) * ((bytes[16] + 7) / 8);
+    return 18 + uint64_t(bytes[0]) + colorMap + pixels <= size;
+}
+
+}  // namespace
+
 bool DecodeWithStb(const uint8_t* bytes, size_t size, const DecodeLimits& limits, DecodedImage& image) {
     if (size > static_cast<size_t>(INT_MAX)) return false;
     const int length = static_cast<int>(size);
@@ -23,6 +37,8 @@ bool DecodeWithStb(const uint8_t* bytes, size_t size, const DecodeLimits& limits
     const bool hdr = stbi_is_hdr_from_memory(bytes, length) != 0;
     const uint32_t bpp = hdr ? 16 : 4;
     if (width <= 0 || height <= 0 || !FitsLimits(uint64_t(width), uint64_t(height), bpp, limits)) return false;
+    const bool tga = !hdr && !(size >= 2 && bytes[0] == 'B' && bytes[1] == 'M');
+    if (tga && !TgaComplete(bytes, size, width, height)) return false;
 
     int w = 0, h = 0;
     void* pixels = hdr ? static_cast<void*>(stbi_loadf_from_memory(bytes, length, &w, &h, &channels, 4))
