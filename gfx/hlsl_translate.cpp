@@ -6,6 +6,7 @@
 #include <spirv_cross/spirv_glsl.hpp>
 
 #include <cctype>
+#include <cstdlib>
 #include <charconv>
 #include <vector>
 
@@ -14,7 +15,11 @@ namespace gfx {
 namespace {
 
 bool InitGlslang() {
-    static const bool ok = glslang::InitializeProcess();
+    static const bool ok = [] {
+        if (!glslang::InitializeProcess()) return false;
+        std::atexit([] { glslang::FinalizeProcess(); });
+        return true;
+    }();
     return ok;
 }
 

@@ -29,8 +29,10 @@ public:
         swapChain.reset();
         context.reset();
         device.reset();
+        glfwMakeContextCurrent(nullptr);
         if (window_) glfwDestroyWindow(window_);
-        glfwTerminate();
+        // GLFW stays initialised: terminating it unloads the GL driver, and the leak checker at
+        // exit could then no longer tell the driver's own allocations from ours.
     }
     bool Ok() const { return device && context && swapChain; }
     int Width() const { return width_; }
