@@ -51,14 +51,8 @@ struct Constants {
     float tint[4];
 };
 
-class DeviceTest : public ::testing::Test {
+class DeviceTest : public GlWindowTest {
 protected:
-    static void SetUpTestSuite() { window = new GlTestWindow(); }
-    static void TearDownTestSuite() {
-        delete window;
-        window = nullptr;
-    }
-
     void SetUp() override {
         ASSERT_TRUE(w.Ok());
         w.context->SetRenderTargets(*w.swapChain);
@@ -137,12 +131,8 @@ protected:
         w.context->Draw(6);
     }
 
-    static GlTestWindow* window;
-    GlTestWindow& w = *window;
     RefPtr<Buffer> constants;
 };
-
-GlTestWindow* DeviceTest::window = nullptr;
 
 TEST_F(DeviceTest, HlslTriangleDrawsItsColourOverTheClearColour) {
     RefPtr<PipelineState> pso = MakePipeline("PSColor");

@@ -4,6 +4,7 @@
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
@@ -77,3 +78,17 @@ private:
 inline bool Near(const std::array<int, 4>& p, int r, int g, int b, int tolerance = 8) {
     return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
 }
+
+// A test suite whose tests share one window (made before the first, destroyed after the last).
+class GlWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { window_ = new GlTestWindow(); }
+    static void TearDownTestSuite() {
+        delete window_;
+        window_ = nullptr;
+    }
+    GlTestWindow& w = *window_;
+
+private:
+    static inline GlTestWindow* window_ = nullptr;
+};

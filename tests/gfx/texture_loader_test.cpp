@@ -166,22 +166,13 @@ TEST(ImageDecode, HeadersAreCheckedBeforeAllocating) {
     EXPECT_FALSE(DecodeImage(png.data(), png.size(), {}, image));
 }
 
-class TextureLoaderTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { window = new GlTestWindow(); }
-    static void TearDownTestSuite() {
-        delete window;
-        window = nullptr;
-    }
-    static GlTestWindow* window;
-};
-GlTestWindow* TextureLoaderTest::window = nullptr;
+using TextureLoaderTest = GlWindowTest;
 
 TEST_F(TextureLoaderTest, FilesBecomeTexturesWithMipChains) {
-    ASSERT_TRUE(window->Ok());
+    ASSERT_TRUE(w.Ok());
     TextureLoadInfo info;
     info.IsSRGB = true;
-    RefPtr<Texture> tex = CreateTextureFromFile(Converted("png").c_str(), info, *window->device);
+    RefPtr<Texture> tex = CreateTextureFromFile(Converted("png").c_str(), info, *w.device);
     ASSERT_TRUE(tex);
     EXPECT_EQ(tex->GetDesc().Format, TEX_FORMAT_RGBA8_UNORM_SRGB);
     EXPECT_EQ(tex->GetDesc().MipLevels, 3u);  // 4x2, 2x1, 1x1
@@ -197,7 +188,7 @@ TEST_F(TextureLoaderTest, FilesBecomeTexturesWithMipChains) {
     const fs::path ddsPath = OutDir() / "red.dds";
     WriteBytes(ddsPath, dds);
     info.IsSRGB = false;
-    tex = CreateTextureFromFile(ddsPath.c_str(), info, *window->device);
+    tex = CreateTextureFromFile(ddsPath.c_str(), info, *w.device);
     ASSERT_TRUE(tex);
     EXPECT_EQ(tex->GetDesc().Format, TEX_FORMAT_BC1_UNORM);
     texels.assign(64, 0);
@@ -206,7 +197,7 @@ TEST_F(TextureLoaderTest, FilesBecomeTexturesWithMipChains) {
     EXPECT_EQ(texels[1], 0);
 
     for (const char* missing : {"", "/nonexistent/file.png", "/"})
-        EXPECT_FALSE(CreateTextureFromFile(missing, info, *window->device)) << missing;
+        EXPECT_FALSE(CreateTextureFromFile(missing, info, *w.device)) << missing;
 }
 
 }  // namespace

@@ -31,13 +31,8 @@ std::string Replace(std::string text, const std::string& from, const std::string
     return text;
 }
 
-class PipelineSetupTest : public ::testing::Test {
+class PipelineSetupTest : public GlWindowTest {
 protected:
-    static void SetUpTestSuite() { window = new GlTestWindow(); }
-    static void TearDownTestSuite() {
-        delete window;
-        window = nullptr;
-    }
     void SetUp() override {
         ASSERT_TRUE(w.Ok());
         ASSERT_NE(std::getenv("KX_BIN"), nullptr);
@@ -90,13 +85,9 @@ protected:
         w.context->Draw(6);
     }
 
-    static GlTestWindow* window;
-    GlTestWindow& w = *window;
     fs::path root, scratch;
     RefPtr<PipelineState> lit;
 };
-
-GlTestWindow* PipelineSetupTest::window = nullptr;
 
 TEST_F(PipelineSetupTest, InstallationShadersCreateEveryObject) {
     lit = Init(root);
