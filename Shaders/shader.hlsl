@@ -74,17 +74,12 @@ float4 PS(PSInput input) : SV_Target
     float roughness = saturate(materialParams.x);
     float metallic = saturate(materialParams.y);
 
-    // Face normal from the screen-space derivatives, turned towards the camera (the camera's
-    // forward axis is the gradient of clip w).
-    float3 n = normalize(cross(ddx(input.worldPos), ddy(input.worldPos)));
+    // Face normal from the screen-space derivatives. Screen x and y and the view ray keep one
+    // handedness, so this cross product always points towards the viewer, also for surfaces
+    // seen edge-on. The camera's forward axis (the gradient of clip w) serves the highlights.
+    float3 n = normalize(cross(ddy(input.worldPos), ddx(input.worldPos)));
     float3 forward = float3(viewProj[0][3], viewProj[1][3], viewProj[2][3]);
-    float3 toViewer = -forward;
-    if (dot(forward, forward) > 1e-12)
-    {
-        toViewer = normalize(toViewer);
-        if (dot(n, toViewer) < 0.0)
-            n = -n;
-    }
+    float3 toViewer = dot(forward, forward) > 1e-12 ? -normalize(forward) : n;
 
     float3 color = ambient.rgb * base;
     int count = (int)shadowParams.w;

@@ -139,6 +139,14 @@ TEST_F(FrameRenderTest, CubeCastsAShadowOnThePlane) {
     EXPECT_GT(Brightness(outside), Brightness(inShadow) + 150)
         << Brightness(outside) << " vs " << Brightness(inShadow);
 
+    // Moved along z (screen up), the shadow moves with it: nothing is mirrored.
+    scene[1].position.z = 3;
+    Draw(scene, white, "frame_shadow_moved");
+    const int up = 3 * 18;
+    EXPECT_GT(Brightness(w.Pixel(kSize / 2 + 28, kSize / 2 - up)), Brightness(w.Pixel(kSize / 2 - 28, kSize / 2 - up)) + 150);
+    EXPECT_NEAR(Brightness(w.Pixel(kSize / 2 - 28, kSize / 2 + up)), Brightness(w.Pixel(kSize / 2 + 28, kSize / 2 + up)), 12);
+    scene[1].position.z = 0;
+
     pipeline::DirectionalShadowsEnabled = false;
     Draw(scene, white, "frame_shadow_off");
     EXPECT_NEAR(Brightness(w.Pixel(kSize / 2 - 28, kSize / 2)), Brightness(w.Pixel(kSize / 2 + 28, kSize / 2)), 12);
