@@ -19,7 +19,7 @@ TOOLS = Path(os.environ.get("KX_TOOLS", ".")).resolve()
 SOURCE = Path(os.environ.get("KX_SOURCE", ".")).resolve()
 OUT = Path(os.environ.get("KX_TEST_OUT", tempfile.gettempdir()))
 TITLE = "Kelvara Engine™"
-CLEAR = (63, 63, 79)
+CLEAR = (124, 124, 124)  # the renderer's clear colour in the sRGB framebuffer
 SUCCESS = "Сборка завершена"
 
 GREETER = r"""
@@ -53,7 +53,7 @@ KXAPI_EXPORT void KXAPI_Shutdown() { host = nullptr; }
 def shape(name, position=(0, 0, 0), type_=0):
     """A one-triangle shape: the level writer keeps only shapes with geometry."""
     return {"name": name, "type": type_, "position": list(position), "rotation": [0, 0, 0], "scale": [1, 1, 1],
-            "vert": [[-1, -1, 0, 1], [1, -1, 0, 1], [0, 1, 0, 1]], "indices": [0, 1, 2],
+            "vert": [[-1, -1, 0, 1], [1, -1, 0, 1], [0, 1, 0, 1]], "indices": [0, 1, 2, 0, 2, 1],
             "VColors": [[1, 1, 1]] * 3, "UV": [[0, 0], [1, 0], [0.5, 1]]}
 
 
@@ -152,7 +152,8 @@ class PackageBuild(unittest.TestCase):
                 sim = d.start([str(self.package / "Game")], cwd=str(self.package), env=boxes.env)
                 wid = d.find_window(TITLE, program=sim)
                 image = d.wait_for(lambda im: (self.package / "module-done").exists()
-                                   and close_to(im.pixel(2, 2), CLEAR), wid=wid, timeout=60)
+                                   and close_to(im.pixel(2, 2), CLEAR)
+                                   and not close_to(im.pixel(640, 420), CLEAR), wid=wid, timeout=60)
                 image.save_png(str(OUT / "editor-package-player.png"))
                 d.close_window(wid)
                 status = sim.wait(timeout=30)
@@ -160,6 +161,8 @@ class PackageBuild(unittest.TestCase):
             boxes.cleanup()
         self.assertEqual(status, 0, sim.stderr)
         self.assertTrue(close_to(image.pixel(2, 2), CLEAR), image.pixel(2, 2))
+        # The start level's triangle at z = 5 covers the middle of the view.
+        self.assertFalse(close_to(image.pixel(640, 420), CLEAR), image.pixel(640, 420))
         self.assertIn("[KXAPI] Greeter loaded in Start\n", sim.stdout)
         self.assertIn("[KXAPI] Greeter first frame\n", sim.stdout)
         self.assertNotIn("Failed to load user module", sim.stderr)
