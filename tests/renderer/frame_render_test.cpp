@@ -7,6 +7,7 @@
 
 #include "core/pipeline.h"
 #include "gl_test_window.h"
+#include "runtime/animation.h"
 #include "runtime/camera.h"
 
 namespace {
@@ -210,6 +211,44 @@ TEST_F(FrameRenderTest, SkinnedMeshFollowsItsBone) {
     Draw(scene, {}, "frame_skin_moved");
     EXPECT_TRUE(Near(w.Pixel(kSize / 2, kSize / 2), 124, 124, 124, 3));  // moved away
     EXPECT_FALSE(Near(w.Pixel(kSize / 2, kSize / 2 - 60), 124, 124, 124, 3));  // now above
+}
+
+TEST_F(FrameRenderTest, AnimatedBoneMovesTheSkinnedMeshOnScreen) {
+    LookAtOriginFrom({0, 0, -6});
+    windowState::ambientIntensity = 1.0f;
+    shapeProp skinned = Cube({0, 0, 0});
+    skinned.nodes.resize(1);
+    skinned.bones.resize(1);
+    skinned.bones[0].nodeIndex = 0;
+    skinned.bones[0].inverseBindMatrix = float4x4::Identity();
+    for (uint32_t i = 0; i < skinned.vert.size(); ++i) skinned.bones[0].weights.push_back({i, 1.0f});
+    skinned.skins.resize(1);
+    skinned.skins[0].boneIndices = {0};
+    // One clip: the bone's node rises two units in the first second and stays there.
+    shapeAnimation rise;
+    rise.end = 1;
+    shapeAnimationSampler keys;
+    keys.inputTimes = {0, 1};
+    keys.outputValues = {0, 0, 0, 0, 2, 0};
+    rise.samplers.push_back(keys);
+    shapeAnimationChannel channel;
+    channel.targetNodeIndex = 0;
+    channel.path = kPathTranslation;
+    channel.valuesPerKey = 3;
+    rise.channels.push_back(channel);
+    skinned.animations.push_back(rise);
+    skinned.animationLoop = false;
+    std::vector<shapeProp> scene{skinned};
+
+    Anim::UpdateAnims(scene, 0);
+    Draw(scene, {}, "frame_anim_start");
+    EXPECT_FALSE(Near(w.Pixel(kSize / 2, kSize / 2), 124, 124, 124, 3));
+    EXPECT_TRUE(Near(w.Pixel(kSize / 2, kSize / 2 - 60), 124, 124, 124, 3));
+
+    Anim::UpdateAnims(scene, 1.5f);
+    Draw(scene, {}, "frame_anim_end");
+    EXPECT_TRUE(Near(w.Pixel(kSize / 2, kSize / 2), 124, 124, 124, 3));
+    EXPECT_FALSE(Near(w.Pixel(kSize / 2, kSize / 2 - 60), 124, 124, 124, 3));
 }
 
 TEST_F(FrameRenderTest, MaterialsWithoutTexturesInEditorAndPlayer) {
