@@ -153,7 +153,6 @@ const std::vector<std::string> kNoColumn;
 
 }  // namespace
 
-Languages l;
 
 Languages::Languages() {
     english.reserve(kLabels.size());

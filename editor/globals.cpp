@@ -1,0 +1,16 @@
+// The editor's global objects, defined in one place so they are built in this order before main
+// and destroyed in reverse order after it.
+#include "editor/controls.h"
+#include "editor/device_globals.h"
+#include "editor/gizmo.h"
+#include "editor/gui.h"
+#include "editor/languages.h"
+
+Languages l;
+gfx::RefPtr<gfx::PipelineState> g_pPSO;
+gfx::RefPtr<gfx::Device> g_pDevice;
+gfx::RefPtr<gfx::Context> g_pContext;
+gfx::RefPtr<gfx::SwapChain> g_pSwapChain;
+gui g;
+Controlls c;
+Gizmo giz;

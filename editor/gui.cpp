@@ -1,0 +1,74 @@
+#include "editor/gui.h"
+
+#include <imgui.h>
+
+#include <chrono>
+
+#include "core/tls_client.h"
+#include "editor/gizmo.h"
+
+
+namespace {
+
+constexpr const char* kAssistantPort = "2001";
+constexpr const char* kAssistantCertificate = "server.crt";
+
+}  // namespace
+
+gui::~gui() {
+    if (buildTask.valid()) buildTask.wait();
+    if (assistantConnect.valid()) assistantConnect.wait();
+}
+
+void gui::connectAssistant() {
+    if (assistantConnect.valid()) return;
+    aiInputEnabled = false;
+    // The connect and handshake block for up to the client's time-out, so they run beside the frame loop.
+    assistantConnect = std::async(std::launch::async, [host = assistantServer] {
+        return Client::Init(host.c_str(), kAssistantPort, kAssistantCertificate);
+    });
+}
+
+void gui::pollAssistant() {
+    if (!assistantConnect.valid() ||
+        assistantConnect.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    const int status = assistantConnect.get();
+    connectionError = status != Client::Connected;
+    aiInputEnabled = status == Client::Connected;
+}
+
+void gui::render(std::vector<shapeProp>& scene, GLFWwindow* window, Gizmo& gizmo, widgets::FileBrowser& importBrowser,
+                 std::vector<materialProp>& materials, AudioSounds::RuntimeSounds& loadedSounds,
+                 std::vector<std::string>& soundFiles, AudioSounds::Engine& audioEngine,
+                 widgets::FileBrowser& moduleOutputBrowser, widgets::FileBrowser& textureBrowser,
+                 widgets::FileBrowser& soundBrowser) {
+    pollAssistant();
+    if (!uiVisible) {
+        uiHovered = false;
+        return;
+    }
+    if (buildTask.valid() && buildTask.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        buildMessage = buildTask.get();
+        buildTask = {};
+    }
+    propertiesWindow(scene, materials);
+    creationWindow(scene, materials);
+    assistantWindow();
+    gizmoWindow(gizmo);
+    lightSettingsWindow();
+    physicsSettingsWindow();
+    codeSelectWindow();
+    if (connectionError) errorWindow();
+    if (showStartWindow) startMenu(scene, window, materials, soundFiles, moduleOutputBrowser);
+    if (showLoadWindow) loadWindow(scene, materials, loadedSounds, soundFiles, audioEngine);
+    listWindow(scene);
+    if (showContentWindow) contentWindow(scene, materials, importBrowser);
+    if (showMaterialEditor) materialEditor(materials, textureBrowser);
+    levelCreator(scene, materials, loadedSounds, soundFiles, audioEngine);
+    classNamePopup();
+    fileBrowsers(scene, materials, loadedSounds, soundFiles, audioEngine, moduleOutputBrowser, textureBrowser,
+                 importBrowser, soundBrowser);
+    buildMessageModal();
+    uiHovered = ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow);
+}

@@ -1,0 +1,111 @@
+// The editor's panel state and the drawing of every editor window (global instance g).
+// The record begins with a saveLoad status: file operations started from the panels run on g.
+#pragma once
+
+#include <future>
+#include <string>
+#include <vector>
+
+#include "core/audio_sounds.h"
+#include "core/saveLoad.h"
+#include "core/scene.h"
+#include "editor/widgets/file_browser.h"
+
+struct GLFWwindow;
+class Gizmo;
+
+class gui : public saveLoad {
+public:
+    std::string newClassExtension = ".cpp";
+    std::string aiMessages;
+    std::string aiInput;
+    bool connectionError = false;
+    bool levelCreated = false;
+    bool showLevelCreator = false;
+    bool aiInputEnabled = true;
+    bool openClassNamePopup = false;
+    bool showMaterialEditor = false;
+    std::string matName;
+    std::string matTexture;
+    std::string matTextureError;
+    std::string buildMessage;
+    std::shared_future<std::string> buildTask;
+    float matColor[3] = {1, 1, 1};
+    float matRoughness = 0.5f;
+    float matMetallic = 0;
+    float matEmission = 0;
+    float matTransparency = 0;
+    int editedMaterial = 0;
+    std::string statusMessage;
+    bool showLoadWindow = false;
+    bool showStartWindow = false;
+    bool showContentWindow = false;
+    bool uiHovered = false;
+    bool uiVisible = true;
+    std::string nameInput;
+
+    // The assistant server's address (installation setting) and the attempt in flight.
+    std::string assistantServer;
+    std::future<int> assistantConnect;
+
+    gui() = default;
+    // Waits for a running package build and connection attempt.
+    ~gui();
+    gui(const gui&) = delete;
+    gui& operator=(const gui&) = delete;
+
+    // Everything the interface draws in one frame, in its fixed order.
+    void render(std::vector<shapeProp>& scene, GLFWwindow* window, Gizmo& gizmo, widgets::FileBrowser& importBrowser,
+                std::vector<materialProp>& materials, AudioSounds::RuntimeSounds& loadedSounds,
+                std::vector<std::string>& soundFiles, AudioSounds::Engine& audioEngine,
+                widgets::FileBrowser& moduleOutputBrowser, widgets::FileBrowser& textureBrowser,
+                widgets::FileBrowser& soundBrowser);
+
+    // Adds one shape of a type to the scene and selects it; false when nothing was added.
+    bool newShape(int type, std::vector<shapeProp>& scene, std::vector<materialProp>& materials);
+
+    // Starts a connection attempt to the assistant server unless one is running; the input
+    // stays disabled until it succeeds.
+    void connectAssistant();
+    // Takes the result of a finished attempt without waiting.
+    void pollAssistant();
+    bool assistantConnecting() const { return assistantConnect.valid(); }
+
+    // --- Scene panels ---
+    void propertiesWindow(std::vector<shapeProp>& scene, std::vector<materialProp>& materials);
+    void materialZoneSelector(int zone, const std::string& title, shapeProp& shape,
+                              const std::vector<materialProp>& materials);
+    void creationWindow(std::vector<shapeProp>& scene, std::vector<materialProp>& materials);
+    void gizmoWindow(Gizmo& gizmo);
+    void lightSettingsWindow();
+    void physicsSettingsWindow();
+    void codeSelectWindow();
+    void listWindow(const std::vector<shapeProp>& scene);
+    void errorWindow();
+
+    // --- Windows opened on demand ---
+    void assistantWindow();
+    void startMenu(std::vector<shapeProp>& scene, GLFWwindow* window, std::vector<materialProp>& materials,
+                   std::vector<std::string>& soundFiles, widgets::FileBrowser& moduleOutputBrowser);
+    void loadWindow(std::vector<shapeProp>& scene, std::vector<materialProp>& materials,
+                    AudioSounds::RuntimeSounds& loadedSounds, std::vector<std::string>& soundFiles,
+                    AudioSounds::Engine& audioEngine);
+    void contentWindow(std::vector<shapeProp>& scene, std::vector<materialProp>& materials,
+                       widgets::FileBrowser& importBrowser);
+    void materialEditor(std::vector<materialProp>& materials, widgets::FileBrowser& textureBrowser);
+    void levelCreator(std::vector<shapeProp>& scene, std::vector<materialProp>& materials,
+                      AudioSounds::RuntimeSounds& loadedSounds, std::vector<std::string>& soundFiles,
+                      AudioSounds::Engine& audioEngine);
+    void classNamePopup();
+    void fileBrowsers(std::vector<shapeProp>& scene, std::vector<materialProp>& materials,
+                      AudioSounds::RuntimeSounds& loadedSounds, std::vector<std::string>& soundFiles,
+                      AudioSounds::Engine& audioEngine, widgets::FileBrowser& moduleOutputBrowser,
+                      widgets::FileBrowser& textureBrowser, widgets::FileBrowser& importBrowser,
+                      widgets::FileBrowser& soundBrowser);
+    void buildMessageModal();
+};
+
+extern gui g;
+
+// ImGui window flags of the fixed panels: no resize, no move, no collapse, no saved settings.
+inline constexpr int kFixedWindowFlags = 294;

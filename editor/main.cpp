@@ -1,0 +1,191 @@
+// KX_Editor: edits the levels of the project named on the command line ("Open" or "New").
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <backends/imgui_impl_glfw.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/audio_sounds.h"
+#include "core/build_config.h"
+#include "core/cleanup_stack.h"
+#include "core/device_glue.h"
+#include "core/error_handler.h"
+#include "core/imgui_renderer.h"
+#include "core/pipeline.h"
+#include "core/saveLoad.h"
+#include "editor/controls.h"
+#include "editor/device_globals.h"
+#include "editor/gizmo.h"
+#include "editor/gui.h"
+#include "editor/scene_view.h"
+#include "editor/settings.h"
+#include "editor/startup.h"
+#include "editor/widgets/file_browser.h"
+
+namespace {
+
+constexpr const char* kInitError = "Initialization Error";
+constexpr const char* kWindowTitle = "Kelvara Engine™ 3D";
+constexpr const char* kInterfaceFont = "backends/imgui-master/misc/fonts/unifont-16.0.04.ttf";
+
+CleanupStack g_startup;
+
+// Writes the message (when there is one), releases what start-up made, newest first, and ends.
+[[noreturn]] void Fail(int status, const char* message) {
+    if (message) std::fprintf(stderr, "%s\n", message);
+    g_startup.RunAll();
+    std::exit(status);
+}
+
+[[noreturn]] void Fatal(const char* message) {
+    g_startup.RunAll();
+    ErrorHandler::ShowFatalError(kInitError, message);
+}
+
+void ReleaseDeviceObjects() {
+    g_pSwapChain.reset();
+    g_pContext.reset();
+    g_pDevice.reset();
+}
+
+struct Browsers {
+    widgets::FileBrowser importBrowser;
+    widgets::FileBrowser textureBrowser;
+    widgets::FileBrowser moduleOutputBrowser{widgets::FileBrowser::SelectDirectory |
+                                             widgets::FileBrowser::CreateNewDir};
+    widgets::FileBrowser soundBrowser;
+
+    Browsers() {
+        importBrowser.SetTitle("Importer");
+        importBrowser.SetTypeFilters({".obj", ".gltf", ".glb"});
+        textureBrowser.SetTitle("Choose material texture");
+        textureBrowser.SetTypeFilters({".png", ".jpg", ".jpeg", ".bmp", ".tga", ".dds"});
+        moduleOutputBrowser.SetTitle("Choose module output folder");
+        soundBrowser.SetTitle("Choose sound to import");
+        soundBrowser.SetTypeFilters({".wav", ".flac", ".mp3"});
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    configureRendererFromArgs(argc, argv);
+    ErrorHandler::InstallSignalHandlers();
+    windowState::currentShape = -1;
+    windowState::changes = false;
+
+    std::vector<shapeProp> scene;
+    std::vector<materialProp> materials;
+    std::vector<std::string> soundFiles;
+    AudioSounds::RuntimeSounds loadedSounds;
+    AudioSounds::Engine audioEngine;
+
+    if (glfwInit() != GLFW_TRUE) Fail(1, "Failed to initialize GLFW");
+    g_startup.Push([] { glfwTerminate(); });
+
+    glfwWindowHint(GLFW_CLIENT_API, getGlfwClientApiHint());
+    setDeviceWindowHints();
+    GLFWwindow* window = glfwCreateWindow(1280, 720, kWindowTitle, nullptr, nullptr);
+    if (!window) Fail(1, "Failed to create GLFW window");
+    g_startup.Push([window] { glfwDestroyWindow(window); });
+
+    g_startup.Push(ReleaseDeviceObjects);
+    if (!createDeviceAndSwapChain(window, g_pDevice, g_pContext, g_pSwapChain)) Fail(1, nullptr);
+    if (!g_pDevice || !g_pContext || !g_pSwapChain) Fail(1, "Failed to initialize the Diligent rendering backend");
+
+    c.glDepth = g_pDevice->GetNDCAttribs().MinZ < 0;
+    c.projection = Controlls::makeProjection(c.fov, 4.0f / 3.0f, c.glDepth);
+
+    const editorStartup::Mode mode = editorStartup::ParseMode(argc, argv);
+    if (mode == editorStartup::Mode::Invalid) Fatal("Invalid command line arguments");
+    if (mode == editorStartup::Mode::Open) {
+        if (editorStartup::OpenProject(argv[1], scene, materials, soundFiles) != 0) Fail(-1, nullptr);
+    } else {
+        editorStartup::NewProject(argv[1], scene, materials, soundFiles);
+    }
+
+    const audio::Result audioResult = audio::EngineInit(&audioEngine.engine);
+    if (audioResult != audio::Result::Success) {
+        const std::string text = std::string("Failed to initialize audio engine: ") +
+                                 audio::ResultDescription(audioResult);
+        Fail(1, text.c_str());
+    }
+    audioEngine.started = true;
+    g_startup.Push([&audioEngine] { audio::EngineUninit(&audioEngine.engine); });
+    g_startup.Push([&loadedSounds] { loadedSounds.Reset(); });
+    std::string soundError;
+    if (!AudioSounds::Load(&audioEngine.engine, windowState::PName, soundFiles, loadedSounds, soundError))
+        std::fprintf(stderr, "%s\n", soundError.c_str());
+
+    const std::filesystem::path resourceRoot = build_config::ResolveResourceDirectory({});
+    if (resourceRoot.empty()) Fail(1, "Failed to locate runtime resources (Shaders and backends)");
+
+    g_startup.Push([] {
+        g_pPSO.reset();
+        pipeline::Shutdown();
+    });
+    const gfx::SwapChainDesc& formats = g_pSwapChain->GetDesc();
+    g_pPSO = pipeline::Initialize(g_pDevice.get(), formats.ColorBufferFormat, formats.DepthBufferFormat,
+                                  resourceRoot.string().c_str(), materials);
+    if (!g_pPSO) Fail(1, "Failed to create the graphics pipeline");
+
+    auto imguiRenderer = std::make_unique<ImGuiRenderer>(*g_pDevice, g_pSwapChain->GetDesc());
+    g_startup.Push([&imguiRenderer] { imguiRenderer.reset(); });
+    glfwSetWindowUserPointer(window, &c);
+    glfwSetScrollCallback(window, Controlls::scrollCallback);
+    if (!imguiRenderer->IsValid() || !ImGui_ImplGlfw_InitForOther(window, true))
+        Fail(1, "Failed to initialize the ImGui GLFW backend");
+    g_startup.Push([] { ImGui_ImplGlfw_Shutdown(); });
+    g_startup.Push([] { g_pContext->Flush(); });
+    if (!AddImGuiFontFromFile(kInterfaceFont, 16.0f)) Fatal("Failed to load the font");
+
+    Browsers browsers;
+
+    // The assistant server is reached once the window is up, beside the frame loop.
+    std::string settingsError;
+    g.assistantServer = editorSettings::Load(editorSettings::kFileName, settingsError).assistantServer;
+    if (!settingsError.empty()) std::fprintf(stderr, "%s\n", settingsError.c_str());
+    g.connectAssistant();
+
+    float previous = 0;
+    int lastWidth = 0, lastHeight = 0;
+    while (!glfwWindowShouldClose(window)) {
+        glfwPollEvents();
+        const float now = static_cast<float>(glfwGetTime());
+        const float dt = now - previous;
+
+        int width = 0, height = 0;
+        glfwGetFramebufferSize(window, &width, &height);
+        if (width > 0 && height > 0 && (width != lastWidth || height != lastHeight)) {
+            g_pSwapChain->Resize(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+            lastWidth = width;
+            lastHeight = height;
+        }
+
+        ImGui_ImplGlfw_NewFrame();
+        const gfx::SwapChainDesc& desc = g_pSwapChain->GetDesc();
+        imguiRenderer->NewFrame(desc.Width, desc.Height, desc.PreTransform);
+
+        float4x4 view = Controlls::makeViewMatrix(c.position, c.front);
+        giz.render(scene, view, c.projection, c.gizmoMode);
+        g.render(scene, window, giz, browsers.importBrowser, materials, loadedSounds, soundFiles, audioEngine,
+                 browsers.moduleOutputBrowser, browsers.textureBrowser, browsers.soundBrowser);
+        c.ProcessInput(window, dt, scene, g, giz, sl, soundFiles, materials);
+
+        view = Controlls::makeViewMatrix(c.position, c.front);
+        RenderSceneView(view * c.projection, scene, materials);
+        imguiRenderer->Render(*g_pContext);
+        presentFrame(window, g_pSwapChain.get());
+        previous = now;
+    }
+
+    // Shutdown: the sounds first, then the releases of start-up, newest first.
+    loadedSounds.Reset();
+    g_startup.RunAll();
+    return 0;
+}

@@ -1,0 +1,58 @@
+#include "editor/startup.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/saveLoad.h"
+#include "core/shapes.h"
+
+namespace editorStartup {
+
+Mode ParseMode(int argc, char** argv) {
+    if (argc < 3 || !argv[2]) return Mode::Invalid;
+    if (std::strcmp(argv[2], "Open") == 0) return Mode::Open;
+    if (std::strcmp(argv[2], "New") == 0) return Mode::New;
+    return Mode::Invalid;
+}
+
+int OpenProject(const std::string& project, std::vector<shapeProp>& scene, std::vector<materialProp>& materials,
+                std::vector<std::string>& soundFiles) {
+    windowState::PName = project;
+    sl.loadOInit(Shapes::VShapes, materials, soundFiles, project);
+    if (sl.failed) {
+        std::fprintf(stderr, "Failed to load project resources: %s\n", sl.message.c_str());
+        return -1;
+    }
+    windowState::LName = sl.PSLReader(project, ErrorHandler());
+    if (windowState::LName.empty()) return -1;
+    sl.loadLevel(scene, project, windowState::LName, windowState::ABI, windowState::shadowMap, windowState::Objects,
+                 windowState::UIPath, windowState::fontPath, materials, soundFiles);
+    if (sl.failed) {
+        std::fprintf(stderr, "Failed to load level: %s\n", sl.message.c_str());
+        return -1;
+    }
+    return 0;
+}
+
+void NewProject(const std::string& project, std::vector<shapeProp>& scene, std::vector<materialProp>& materials,
+                std::vector<std::string>& soundFiles) {
+    windowState::PName = project;
+    windowState::LName.clear();
+    windowState::Objects.assign(9, 0);
+    scene.clear();
+    soundFiles.clear();
+    materialProp fallback;
+    fallback.name = "Default";
+    fallback.color = {1, 0.49f, 0.31f};
+    fallback.roughness = 0.5f;
+    materials = {fallback};
+    Shapes::VShapes.clear();
+    for (int type = kCube; type <= kPyramid; ++type) {
+        shapeProp shape;
+        shape.type = type;
+        Shapes::CreateMesh(shape, 0);
+        Shapes::VShapes.push_back(std::move(shape));
+    }
+}
+
+}  // namespace editorStartup

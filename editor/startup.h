@@ -1,0 +1,27 @@
+// Steps of the editor's start-up that do not touch the window: the command line and the
+// project opened or started by it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/scene.h"
+
+namespace editorStartup {
+
+enum class Mode { Invalid, Open, New };
+
+// "Open" or "New" as the third argument, compared exactly; Invalid for anything else or fewer arguments.
+Mode ParseMode(int argc, char** argv);
+
+// Reads the project's object-init file, its start level's name and that level. Returns the exit
+// status for a failure (-1) after writing its line to standard error, or 0.
+int OpenProject(const std::string& project, std::vector<shapeProp>& scene, std::vector<materialProp>& materials,
+                std::vector<std::string>& soundFiles);
+
+// An empty project in memory: no level name, zero counters, the Default material and the nine
+// built-in templates. Nothing is read or written.
+void NewProject(const std::string& project, std::vector<shapeProp>& scene, std::vector<materialProp>& materials,
+                std::vector<std::string>& soundFiles);
+
+}  // namespace editorStartup
