@@ -1,0 +1,202 @@
+"""KX_Editor in a real window: command line, New and Open, the panels, the assistant connection."""
+import hashlib
+import os
+import socket
+import subprocess
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+import xharness
+from xharness import Display, FakeBoxes, close_to
+
+TITLE = "Kelvara Engine™ 3D"
+OUT = Path(os.environ.get("KX_TEST_OUT", tempfile.gettempdir()))
+PANEL = (69, 70, 70)   # ImGui window background over the scene
+SCENE = (80, 85, 93)   # the scene view's clear colour
+# Points inside the panels (window coordinates).
+LIST_FIRST_BUTTON = (12, 41)
+CUBE_BUTTON = (18, 311)
+ERROR_WINDOW = (1200, 700)
+ASSISTANT_PLACE = (1200, 700)
+
+
+def installation(tmp):
+    """A private installation folder: the editor and its resources linked from bin/, so a test
+    can give it its own settings file."""
+    folder = Path(tmp) / "install"
+    folder.mkdir()
+    for name in ("KX_Editor", "Shaders", "backends"):
+        os.symlink(xharness.BIN / name, folder / name)
+    return folder
+
+
+def make_level(project, count):
+    subprocess.run([str(xharness.TOOLS / "kx_make_level"), str(project), "Main", str(count)], check=True)
+    return Path(project)
+
+
+def tree(folder):
+    """Every file below folder with the digest of its contents."""
+    return {str(p.relative_to(folder)): hashlib.sha256(p.read_bytes()).hexdigest()
+            for p in Path(folder).rglob("*") if p.is_file()}
+
+
+def bluish(pixel):
+    return pixel[2] > pixel[0] + 25
+
+
+class EditorWindow(unittest.TestCase):
+    def setUp(self):
+        self.boxes = FakeBoxes()
+        self.tmp = tempfile.TemporaryDirectory()
+        self.install = installation(self.tmp.name)
+
+    def tearDown(self):
+        self.boxes.cleanup()
+        self.tmp.cleanup()
+
+    def start(self, d, *args):
+        return d.start([str(self.install / "KX_Editor"), *map(str, args)], cwd=self.install, env=self.boxes.env)
+
+    def test_bad_command_lines_end_with_the_fatal_box(self):
+        project = Path(self.tmp.name) / "p"
+        with Display() as d:
+            for args in ([], [project], [project, "open"], [project, "NEW"], [project, ""], [project, "Open "]):
+                with self.subTest(args=args):
+                    editor = self.start(d, *args)
+                    self.assertEqual(editor.wait(timeout=60), 1)
+                    self.assertIn("[Initialization Error] FATAL ERROR: Invalid command line arguments",
+                                  editor.stderr)
+        calls = self.boxes.calls()
+        self.assertTrue(calls and all(c[0] == "zenity" for c in calls), calls)
+        self.assertTrue(all("Invalid command line arguments" in " ".join(c) for c in calls), calls)
+        self.assertFalse(project.exists())
+
+    def test_new_opens_the_window_and_writes_nothing(self):
+        hostile = "my proj 'q\" $(touch pwned) ; touch pwned2"
+        fresh = Path(self.tmp.name) / hostile
+        existing = make_level(Path(self.tmp.name) / ("old " + hostile), 2)
+        before = tree(existing)
+        with Display() as d:
+            for project, shot in ((fresh, "editor-new.png"), (existing, "editor-new-over-project.png")):
+                with self.subTest(project=project.name):
+                    editor = self.start(d, project, "New")
+                    wid = d.find_window(TITLE, program=editor, timeout=60)
+                    self.assertEqual(d.window_geometry(wid), (1280, 720))
+                    image = d.wait_for(lambda im: close_to(im.pixel(600, 400), SCENE), wid=wid)
+                    image.save_png(OUT / shot)
+                    self.assertTrue(close_to(image.pixel(600, 400), SCENE), image.pixel(600, 400))
+                    self.assertTrue(close_to(image.pixel(1100, 300), PANEL), image.pixel(1100, 300))
+                    self.assertTrue(close_to(image.pixel(*LIST_FIRST_BUTTON), PANEL))  # empty scene
+                    d.close_window(wid)
+                    self.assertEqual(editor.wait(timeout=60), 0, editor.stderr)
+        self.assertFalse(fresh.exists())
+        self.assertEqual(tree(existing), before)
+        for name in ("pwned", "pwned2"):
+            self.assertFalse((self.install / name).exists())
+            self.assertFalse((Path(self.tmp.name) / name).exists())
+        self.assertEqual(self.boxes.calls(), [])
+
+    def test_open_shows_the_level_and_creation_adds_to_the_list(self):
+        project = make_level(Path(self.tmp.name) / "level 'one'", 0)
+        with Display() as d:
+            editor = self.start(d, project, "Open")
+            wid = d.find_window(TITLE, program=editor, timeout=60)
+            image = d.wait_for(lambda im: close_to(im.pixel(600, 400), SCENE), wid=wid)
+            self.assertTrue(close_to(image.pixel(*LIST_FIRST_BUTTON), PANEL), image.pixel(*LIST_FIRST_BUTTON))
+            d.xdotool("mousemove", "--window", wid, *CUBE_BUTTON)
+            d.xdotool("click", "1")
+            image = d.wait_for(lambda im: bluish(im.pixel(*LIST_FIRST_BUTTON)), wid=wid)
+            image.save_png(OUT / "editor-open-cube.png")
+            self.assertTrue(bluish(image.pixel(*LIST_FIRST_BUTTON)), image.pixel(*LIST_FIRST_BUTTON))
+            d.close_window(wid)
+            self.assertEqual(editor.wait(timeout=60), 0, editor.stderr)
+
+        project = make_level(Path(self.tmp.name) / "two", 2)
+        with Display() as d:
+            editor = self.start(d, project, "Open")
+            wid = d.find_window(TITLE, program=editor, timeout=60)
+            image = d.wait_for(lambda im: bluish(im.pixel(*LIST_FIRST_BUTTON)), wid=wid)
+            image.save_png(OUT / "editor-open.png")
+            self.assertTrue(bluish(image.pixel(*LIST_FIRST_BUTTON)), image.pixel(*LIST_FIRST_BUTTON))
+            d.close_window(wid)
+            self.assertEqual(editor.wait(timeout=60), 0, editor.stderr)
+
+    def test_open_failures_end_with_status_255(self):
+        base = Path(self.tmp.name)
+        no_level = make_level(base / "nolevel", 0)
+        (no_level / "nolevelPS.json").write_text('{\n    "OLevel": ""\n}')
+        bad_level = make_level(base / "badlevel", 0)
+        (bad_level / "Levels" / "Main.json").write_text("{ not json")
+        bad_init = make_level(base / "badinit", 0)
+        (bad_init / "badinitOInit.json").write_text("[1, 2")
+        cases = [(no_level, None), (bad_level, "Failed to load level: "),
+                 (bad_init, "Failed to load project resources: ")]
+        with Display() as d:
+            for project, message in cases:
+                with self.subTest(project=project.name):
+                    editor = self.start(d, project, "Open")
+                    self.assertEqual(editor.wait(timeout=60), 255)
+                    lines = [x for x in editor.stderr.splitlines() if x.strip()]
+                    if message is None:
+                        self.assertEqual(lines, [])
+                    else:
+                        self.assertEqual(len(lines), 1, lines)
+                        self.assertTrue(lines[0].startswith(message), lines)
+        self.assertEqual(self.boxes.calls(), [])
+
+    def test_unreachable_assistant_shows_the_error_window_without_holding_start_up(self):
+        (self.install / "KX_Editor.json").write_text('{"assistantServer": "127.0.0.1"}')
+        # A trust anchor, so the client gets as far as connecting.
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
+                        "-subj", "/CN=127.0.0.1", "-keyout", str(self.install / "server.key"),
+                        "-out", str(self.install / "server.crt")], check=True, capture_output=True)
+        listener = socket.socket()
+        listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        listener.bind(("127.0.0.1", 2001))
+        listener.listen(1)
+        project = make_level(Path(self.tmp.name) / "assist", 0)
+        with Display() as d:
+            editor = self.start(d, project, "Open")
+            # The connection arrives and its handshake is left unanswered.
+            listener.settimeout(60)
+            peer, _ = listener.accept()
+            wid = d.find_window(TITLE, program=editor, timeout=60)
+            d.xdotool("mousemove", "--window", wid, *CUBE_BUTTON)
+            d.xdotool("click", "1")
+            image = d.wait_for(lambda im: bluish(im.pixel(*LIST_FIRST_BUTTON)), wid=wid)
+            self.assertTrue(bluish(image.pixel(*LIST_FIRST_BUTTON)), "the frame loop must run meanwhile")
+            # The editor is still waiting for the server's answer.
+            peer.setblocking(False)
+            try:
+                while peer.recv(65536):
+                    pass
+                still_waiting = False
+            except BlockingIOError:
+                still_waiting = True
+            self.assertTrue(still_waiting, "the handshake ended before the window responded")
+            self.assertFalse(close_to(image.pixel(*ERROR_WINDOW), PANEL), image.pixel(*ERROR_WINDOW))
+            peer.close()
+            listener.close()
+            image = d.wait_for(lambda im: close_to(im.pixel(*ERROR_WINDOW), PANEL), wid=wid)
+            image.save_png(OUT / "editor-assistant-error.png")
+            self.assertTrue(close_to(image.pixel(*ERROR_WINDOW), PANEL), image.pixel(*ERROR_WINDOW))
+            d.close_window(wid)
+            self.assertEqual(editor.wait(timeout=60), 0, editor.stderr)
+
+    def test_default_settings_reach_no_server_and_show_the_error_window(self):
+        project = make_level(Path(self.tmp.name) / "plain", 0)
+        with Display() as d:
+            editor = self.start(d, project, "Open")
+            wid = d.find_window(TITLE, program=editor, timeout=60)
+            image = d.wait_for(lambda im: close_to(im.pixel(*ERROR_WINDOW), PANEL), wid=wid)
+            image.save_png(OUT / "editor-error-window.png")
+            self.assertTrue(close_to(image.pixel(*ERROR_WINDOW), PANEL), image.pixel(*ERROR_WINDOW))
+            d.close_window(wid)
+            self.assertEqual(editor.wait(timeout=60), 0, editor.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
