@@ -13,13 +13,12 @@ from xharness import Display, FakeBoxes, close_to
 
 TITLE = "Kelvara Engine™ 3D"
 OUT = Path(os.environ.get("KX_TEST_OUT", tempfile.gettempdir()))
-PANEL = (69, 70, 70)   # ImGui window background over the scene
-SCENE = (80, 85, 93)   # the scene view's clear colour
+SCENE = (124, 124, 124)  # the scene view's background
 # Points inside the panels (window coordinates).
 LIST_FIRST_BUTTON = (12, 41)
 CUBE_BUTTON = (18, 311)
 ERROR_WINDOW = (1200, 700)
-ASSISTANT_PLACE = (1200, 700)
+POS_X_FIELD = (1100, 178)
 
 
 def installation(tmp):
@@ -45,6 +44,20 @@ def tree(folder):
 
 def bluish(pixel):
     return pixel[2] > pixel[0] + 25
+
+
+def panel(pixel):
+    """An ImGui window's grey background (translucent over the scene)."""
+    return all(55 <= v <= 85 for v in pixel) and max(pixel) - min(pixel) <= 4
+
+
+def background(pixel):
+    return close_to(pixel, SCENE, 8)
+
+
+def unlit(pixel):
+    """A shape in a level without lights: next to black."""
+    return all(v < 30 for v in pixel)
 
 
 class EditorWindow(unittest.TestCase):
@@ -85,11 +98,11 @@ class EditorWindow(unittest.TestCase):
                     editor = self.start(d, project, "New")
                     wid = d.find_window(TITLE, program=editor, timeout=60)
                     self.assertEqual(d.window_geometry(wid), (1280, 720))
-                    image = d.wait_for(lambda im: close_to(im.pixel(600, 400), SCENE), wid=wid)
+                    image = d.wait_for(lambda im: background(im.pixel(600, 400)), wid=wid)
                     image.save_png(OUT / shot)
-                    self.assertTrue(close_to(image.pixel(600, 400), SCENE), image.pixel(600, 400))
-                    self.assertTrue(close_to(image.pixel(1100, 300), PANEL), image.pixel(1100, 300))
-                    self.assertTrue(close_to(image.pixel(*LIST_FIRST_BUTTON), PANEL))  # empty scene
+                    self.assertTrue(background(image.pixel(600, 400)), image.pixel(600, 400))
+                    self.assertTrue(panel(image.pixel(1100, 300)), image.pixel(1100, 300))
+                    self.assertTrue(panel(image.pixel(*LIST_FIRST_BUTTON)))  # empty scene
                     d.close_window(wid)
                     self.assertEqual(editor.wait(timeout=60), 0, editor.stderr)
         self.assertFalse(fresh.exists())
@@ -104,8 +117,8 @@ class EditorWindow(unittest.TestCase):
         with Display() as d:
             editor = self.start(d, project, "Open")
             wid = d.find_window(TITLE, program=editor, timeout=60)
-            image = d.wait_for(lambda im: close_to(im.pixel(600, 400), SCENE), wid=wid)
-            self.assertTrue(close_to(image.pixel(*LIST_FIRST_BUTTON), PANEL), image.pixel(*LIST_FIRST_BUTTON))
+            image = d.wait_for(lambda im: background(im.pixel(600, 400)), wid=wid)
+            self.assertTrue(panel(image.pixel(*LIST_FIRST_BUTTON)), image.pixel(*LIST_FIRST_BUTTON))
             d.xdotool("mousemove", "--window", wid, *CUBE_BUTTON)
             d.xdotool("click", "1")
             image = d.wait_for(lambda im: bluish(im.pixel(*LIST_FIRST_BUTTON)), wid=wid)
@@ -121,6 +134,29 @@ class EditorWindow(unittest.TestCase):
             image = d.wait_for(lambda im: bluish(im.pixel(*LIST_FIRST_BUTTON)), wid=wid)
             image.save_png(OUT / "editor-open.png")
             self.assertTrue(bluish(image.pixel(*LIST_FIRST_BUTTON)), image.pixel(*LIST_FIRST_BUTTON))
+            d.close_window(wid)
+            self.assertEqual(editor.wait(timeout=60), 0, editor.stderr)
+
+    def test_editing_pos_x_in_properties_moves_the_shape(self):
+        project = make_level(Path(self.tmp.name) / "move", 1)
+        with Display() as d:
+            editor = self.start(d, project, "Open")
+            wid = d.find_window(TITLE, program=editor, timeout=60)
+            image = d.wait_for(lambda im: unlit(im.pixel(640, 360)), wid=wid)
+            self.assertTrue(unlit(image.pixel(640, 360)), image.pixel(640, 360))  # the box at the origin
+            self.assertTrue(background(image.pixel(980, 360)), image.pixel(980, 360))
+            d.xdotool("mousemove", "--window", wid, *LIST_FIRST_BUTTON)
+            d.xdotool("click", "1")
+            image = d.wait_for(lambda im: not panel(im.pixel(*POS_X_FIELD)), wid=wid)
+            d.xdotool("mousemove", "--window", wid, *POS_X_FIELD)
+            d.xdotool("click", "1")
+            d.key(wid, "ctrl+a")
+            d.type_text(wid, "3")
+            d.key(wid, "Return")
+            image = d.wait_for(lambda im: background(im.pixel(640, 360)) and unlit(im.pixel(980, 360)), wid=wid)
+            image.save_png(OUT / "editor-moved.png")
+            self.assertTrue(background(image.pixel(640, 360)), image.pixel(640, 360))
+            self.assertTrue(unlit(image.pixel(980, 360)), image.pixel(980, 360))
             d.close_window(wid)
             self.assertEqual(editor.wait(timeout=60), 0, editor.stderr)
 
@@ -177,12 +213,12 @@ class EditorWindow(unittest.TestCase):
             except BlockingIOError:
                 still_waiting = True
             self.assertTrue(still_waiting, "the handshake ended before the window responded")
-            self.assertFalse(close_to(image.pixel(*ERROR_WINDOW), PANEL), image.pixel(*ERROR_WINDOW))
+            self.assertFalse(panel(image.pixel(*ERROR_WINDOW)), image.pixel(*ERROR_WINDOW))
             peer.close()
             listener.close()
-            image = d.wait_for(lambda im: close_to(im.pixel(*ERROR_WINDOW), PANEL), wid=wid)
+            image = d.wait_for(lambda im: panel(im.pixel(*ERROR_WINDOW)), wid=wid)
             image.save_png(OUT / "editor-assistant-error.png")
-            self.assertTrue(close_to(image.pixel(*ERROR_WINDOW), PANEL), image.pixel(*ERROR_WINDOW))
+            self.assertTrue(panel(image.pixel(*ERROR_WINDOW)), image.pixel(*ERROR_WINDOW))
             d.close_window(wid)
             self.assertEqual(editor.wait(timeout=60), 0, editor.stderr)
 
@@ -191,9 +227,9 @@ class EditorWindow(unittest.TestCase):
         with Display() as d:
             editor = self.start(d, project, "Open")
             wid = d.find_window(TITLE, program=editor, timeout=60)
-            image = d.wait_for(lambda im: close_to(im.pixel(*ERROR_WINDOW), PANEL), wid=wid)
+            image = d.wait_for(lambda im: panel(im.pixel(*ERROR_WINDOW)), wid=wid)
             image.save_png(OUT / "editor-error-window.png")
-            self.assertTrue(close_to(image.pixel(*ERROR_WINDOW), PANEL), image.pixel(*ERROR_WINDOW))
+            self.assertTrue(panel(image.pixel(*ERROR_WINDOW)), image.pixel(*ERROR_WINDOW))
             d.close_window(wid)
             self.assertEqual(editor.wait(timeout=60), 0, editor.stderr)
 
