@@ -142,7 +142,7 @@ class EditorWindow(unittest.TestCase):
         with Display() as d:
             editor = self.start(d, project, "Open")
             wid = d.find_window(TITLE, program=editor, timeout=60)
-            image = d.wait_for(lambda im: unlit(im.pixel(640, 360)), wid=wid)
+            image = d.wait_for(lambda im: unlit(im.pixel(640, 360)) and background(im.pixel(980, 360)), wid=wid)
             self.assertTrue(unlit(image.pixel(640, 360)), image.pixel(640, 360))  # the box at the origin
             self.assertTrue(background(image.pixel(980, 360)), image.pixel(980, 360))
             d.xdotool("mousemove", "--window", wid, *LIST_FIRST_BUTTON)
