@@ -1,0 +1,282 @@
+// Frame time of the player's renderer for 1, 100 and 1000 shaded, shadowed cubes against a bare
+// OpenGL program drawing the same cubes with the same shaders and shadow pass in the simplest
+// direct way: one program per pass, one uniform update and one indexed draw per cube.
+//   bench_frame <installation folder with Shaders/> [seconds per measurement]
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/device_glue.h"
+#include "core/pipeline.h"
+#include "gfx/hlsl_translate.h"
+#include "runtime/camera.h"
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720, kShadowSize = 2048;
+
+shapeProp Cube(float3 position) {
+    shapeProp s;
+    s.type = kCube;
+    s.name = "bench cube";
+    const float3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (const float3& n : normals) {
+        const float3 up = std::fabs(n.y) > 0.5f ? float3{0, 0, 1} : float3{0, 1, 0};
+        const float3 right = cross(up, -n);
+        const float3 c = n * 0.5f, u = right * 0.5f, v = up * 0.5f;
+        const uint32_t base = static_cast<uint32_t>(s.vert.size());
+        for (const float3& p : {c - u - v, c - u + v, c + u + v, c + u - v}) s.vert.push_back({p.x, p.y, p.z, 1});
+        s.indices.insert(s.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    s.position = position;
+    s.scale = {0.5f, 0.5f, 0.5f};
+    s.rotation = {position.x * 7, position.z * 11, 0};
+    s.MatAssignments[-1] = 0;
+    return s;
+}
+
+// n cubes on a grid in front of a camera at the origin, and one shadow-casting sun.
+std::vector<shapeProp> Scene(int n) {
+    std::vector<shapeProp> scene;
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+    for (int i = 0; i < n; ++i)
+        scene.push_back(Cube({(i % side - side / 2) * 0.8f, -1.5f + (i / side % 3) * 0.3f, 4 + (i / side) * 0.8f}));
+    shapeProp sun;
+    sun.type = kDLight;
+    sun.lightDirection = {-0.5f, -1, 0.3f};
+    sun.lightIntensity = 2;
+    scene.push_back(sun);
+    return scene;
+}
+
+float4x4 CameraViewProjection() {
+    CameraState cam;
+    cam.projection = camera::Projection(60, kWidth, kHeight);
+    return camera::View(cam) * cam.projection;
+}
+
+template <class Frame>
+double MillisecondsPerFrame(GLFWwindow* window, double seconds, Frame frame) {
+    for (int i = 0; i < 5; ++i) frame();  // warm caches and the driver
+    glFinish();
+    int frames = 0;
+    const auto start = std::chrono::steady_clock::now();
+    double elapsed = 0;
+    while (elapsed < seconds) {
+        frame();
+        glfwSwapBuffers(window);
+        glFinish();
+        ++frames;
+        elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    return elapsed * 1000.0 / frames;
+}
+
+// ---- The bare program ----
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+GLuint Compile(GLenum stage, const std::string& hlsl, const char* entry) {
+    std::string glsl, error;
+    if (!gfx::TranslateHlslToGlsl(hlsl, entry, stage == GL_VERTEX_SHADER ? gfx::SHADER_TYPE_VERTEX : gfx::SHADER_TYPE_PIXEL,
+                                  "_sampler", glsl, error)) {
+        std::fprintf(stderr, "bench_frame: %s\n", error.c_str());
+        std::exit(1);
+    }
+    const GLuint shader = glCreateShader(stage);
+    const char* text = glsl.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    return shader;
+}
+
+GLuint Link(GLuint vs, GLuint ps) {
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    if (ps) glAttachShader(program, ps);
+    glLinkProgram(program);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        std::fprintf(stderr, "bench_frame: a bare program does not link\n");
+        std::exit(1);
+    }
+    const GLuint block = glGetUniformBlockIndex(program, "Constants");
+    if (block != GL_INVALID_INDEX) glUniformBlockBinding(program, block, 0);
+    return program;
+}
+
+struct Bare {
+    GLuint lit = 0, shadow = 0, vao = 0, vbo = 0, ibo = 0, ubo = 0, white = 0, shadowMap = 0, shadowFbo = 0;
+    GLuint linear = 0, point = 0;
+    GLsizei indexCount = 0;
+
+    explicit Bare(const std::string& root) {
+        const std::string scene = ReadFile(root + "/Shaders/shader.hlsl"), shadowSrc = ReadFile(root + "/Shaders/shadow.hlsl");
+        lit = Link(Compile(GL_VERTEX_SHADER, scene, "VS"), Compile(GL_FRAGMENT_SHADER, scene, "PS"));
+        shadow = Link(Compile(GL_VERTEX_SHADER, shadowSrc, "VS"), 0);
+        glUseProgram(lit);
+        glUniform1i(glGetUniformLocation(lit, "g_Texture"), 0);
+        glUniform1i(glGetUniformLocation(lit, "g_ShadowMap"), 1);
+
+        const shapeProp cube = Cube({0, 0, 0});
+        std::vector<pipeline::Vertex> vertices;
+        for (const float4& v : cube.vert) vertices.push_back({{v.x, v.y, v.z}, {1, 1, 1}, {(v.x + 1) * 0.5f, (v.z + 1) * 0.5f}});
+        indexCount = static_cast<GLsizei>(cube.indices.size());
+        glCreateBuffers(1, &vbo);
+        glNamedBufferStorage(vbo, static_cast<GLsizeiptr>(vertices.size() * sizeof(pipeline::Vertex)), vertices.data(), 0);
+        glCreateBuffers(1, &ibo);
+        glNamedBufferStorage(ibo, static_cast<GLsizeiptr>(cube.indices.size() * 4), cube.indices.data(), 0);
+        glCreateBuffers(1, &ubo);
+        glNamedBufferStorage(ubo, sizeof(pipeline::ObjectConstants), nullptr, GL_DYNAMIC_STORAGE_BIT);
+        glCreateVertexArrays(1, &vao);
+        glVertexArrayVertexBuffer(vao, 0, vbo, 0, sizeof(pipeline::Vertex));
+        glVertexArrayElementBuffer(vao, ibo);
+        const GLuint offsets[3] = {0, 12, 24}, sizes[3] = {3, 3, 2};
+        for (GLuint i = 0; i < 3; ++i) {
+            glEnableVertexArrayAttrib(vao, i);
+            glVertexArrayAttribFormat(vao, i, static_cast<GLint>(sizes[i]), GL_FLOAT, GL_FALSE, offsets[i]);
+            glVertexArrayAttribBinding(vao, i, 0);
+        }
+        const unsigned char pixel[4] = {255, 255, 255, 255};
+        glCreateTextures(GL_TEXTURE_2D, 1, &white);
+        glTextureStorage2D(white, 1, GL_SRGB8_ALPHA8, 1, 1);
+        glTextureSubImage2D(white, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        glCreateTextures(GL_TEXTURE_2D, 1, &shadowMap);
+        glTextureStorage2D(shadowMap, 1, GL_DEPTH_COMPONENT16, kShadowSize, kShadowSize);
+        glCreateFramebuffers(1, &shadowFbo);
+        glNamedFramebufferTexture(shadowFbo, GL_DEPTH_ATTACHMENT, shadowMap, 0);
+        glNamedFramebufferDrawBuffer(shadowFbo, GL_NONE);
+        glCreateSamplers(1, &linear);
+        glSamplerParameteri(linear, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glCreateSamplers(1, &point);
+        glSamplerParameteri(point, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glSamplerParameteri(point, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glSamplerParameteri(point, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(point, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+
+    void Frame(const std::vector<shapeProp>& scene, const float4x4& viewProj, const std::vector<pipeline::LightData>& lights,
+               const float4x4& lightViewProj, const float4x4& shadowMatrix) {
+        pipeline::ObjectConstants c{};
+        c.shadowMatrix = shadowMatrix.Transpose();
+        c.shadowParams = {1.0f / kShadowSize, 0.005f, 0, static_cast<float>(lights.size())};
+        c.ambient = {0.02f, 0.02f, 0.02f, 1};
+        c.materialColor = {0.8f, 0.8f, 0.8f, 1};
+        c.materialParams = {0.5f, 0, 0, 0};
+        for (size_t i = 0; i < lights.size(); ++i) {
+            c.lightPositions[i] = {lights[i].position.x, lights[i].position.y, lights[i].position.z, lights[i].kind};
+            c.lightColors[i] = {lights[i].color.x, lights[i].color.y, lights[i].color.z, lights[i].intensity};
+            c.lightDirections[i] = {lights[i].direction.x, lights[i].direction.y, lights[i].direction.z, lights[i].range};
+        }
+        glBindVertexArray(vao);
+        glBindBufferBase(GL_UNIFORM_BUFFER, 0, ubo);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+
+        auto drawAll = [&](const float4x4& vp) {
+            c.viewProj = vp.Transpose();
+            for (const shapeProp& s : scene) {
+                if (s.type != kCube) continue;
+                c.model = pipeline::GetModelMatrix(s).Transpose();
+                glNamedBufferSubData(ubo, 0, sizeof c, &c);
+                glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
+            }
+        };
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glViewport(0, 0, kShadowSize, kShadowSize);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(shadow);
+        drawAll(lightViewProj);
+
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, kWidth, kHeight);
+        glClearColor(0.2f, 0.2f, 0.2f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);
+        glUseProgram(lit);
+        glBindTextureUnit(0, white);
+        glBindSampler(0, linear);
+        glBindTextureUnit(1, shadowMap);
+        glBindSampler(1, point);
+        drawAll(viewProj);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <installation folder with Shaders/> [seconds]\n", argv[0]);
+        return 2;
+    }
+    const std::string root = argv[1];
+    const double seconds = argc > 2 ? std::atof(argv[2]) : 2.0;
+    if (!glfwInit()) return 1;
+    glfwWindowHint(GLFW_CLIENT_API, getGlfwClientApiHint());
+    setDeviceWindowHints();
+    GLFWwindow* window = glfwCreateWindow(kWidth, kHeight, "bench_frame", nullptr, nullptr);
+    gfx::RefPtr<gfx::Device> device;
+    gfx::RefPtr<gfx::Context> context;
+    gfx::RefPtr<gfx::SwapChain> swapChain;
+    if (!window || !createDeviceAndSwapChain(window, device, context, swapChain) || !device) {
+        std::fprintf(stderr, "bench_frame: no GL 4.5 window\n");
+        return 1;
+    }
+    windowState::shadowMap = kShadowSize;
+    windowState::ambientIntensity = 0.02f;
+    windowState::currentShape = -1;
+    pipeline::s_Variant = pipeline::Variant::Player;
+    std::vector<materialProp> materials(1);
+    materials[0].color = {0.8f, 0.8f, 0.8f};
+    const gfx::SwapChainDesc& desc = swapChain->GetDesc();
+    gfx::RefPtr<gfx::PipelineState> lit =
+        pipeline::Initialize(device.get(), desc.ColorBufferFormat, desc.DepthBufferFormat, root.c_str(), materials);
+    if (!lit) {
+        std::fprintf(stderr, "bench_frame: renderer set-up failed\n");
+        return 1;
+    }
+    Bare bare(root);
+    const float4x4 viewProj = CameraViewProjection();
+
+    std::printf("cubes  renderer ms/frame  bare GL ms/frame  ratio\n");
+    for (int n : {1, 100, 1000}) {
+        const std::vector<shapeProp> scene = Scene(n);
+        const double ours = MillisecondsPerFrame(window, seconds, [&] {
+            pipeline::RenderToTargets(lit, context.get(), swapChain->GetCurrentBackBufferRTV(),
+                                      swapChain->GetDepthBufferDSV(), kWidth, kHeight, viewProj, device.get(), scene,
+                                      materials);
+        });
+        const std::vector<pipeline::LightData> lights = pipeline::CollectLights(scene);
+        const float4x4 lightViewProj = pipeline::GetLightViewProjection(device.get(), lights[0].direction);
+        const float4x4 bias = float4x4::Scale(0.5f, 0.5f, 1) * float4x4::Translation(0.5f, 0.5f, 0);
+        const double direct = MillisecondsPerFrame(window, seconds, [&] {
+            bare.Frame(scene, viewProj, lights, lightViewProj, lightViewProj * bias);
+        });
+        std::printf("%5d  %17.2f  %16.2f  %5.2f\n", n, ours, direct, ours / direct);
+    }
+    lit.reset();
+    pipeline::Shutdown();
+    swapChain.reset();
+    context.reset();
+    device.reset();
+    glfwDestroyWindow(window);
+    glfwTerminate();
+    return 0;
+}
