@@ -9,7 +9,7 @@ import unittest
 from pathlib import Path
 
 import xharness
-from xharness import Display, FakeBoxes
+from xharness import Display, FakeBoxes, close_to
 
 TITLE = "Kelvara Engine™"
 MODULES = Path(os.environ.get("KX_BIN", ".")).resolve().parent / "tests" / "modules"
@@ -44,7 +44,7 @@ def write_level(project, name, shapes, abi, materials=None):
     (project / "Levels" / (name + ".json")).write_text(json.dumps(level, indent=4))
 
 
-def make_game(root, module, shapes, abi=None, start="Start"):
+def make_game(root, module, shapes, abi=None, materials=None, start="Start"):
     """A runnable project whose start level names module, copied into Code/Build."""
     project = Path(root)
     project.mkdir(parents=True, exist_ok=True)
@@ -52,7 +52,7 @@ def make_game(root, module, shapes, abi=None, start="Start"):
     if module is not None:
         (project / "Code" / "Build").mkdir(parents=True, exist_ok=True)
         shutil.copy(module, project / "Code" / "Build" / Path(module).name)
-    write_level(project, start, shapes, abi if abi is not None else "Build/" + Path(module).name)
+    write_level(project, start, shapes, abi if abi is not None else "Build/" + Path(module).name, materials)
     xharness.make_runnable_folder(project)
     return project
 
@@ -140,8 +140,7 @@ class RefusedModules(GameTest):
 
 class LoadedModules(GameTest):
     def test_host_cases_pass_through_the_players_table(self):
-        project = make_game(self.root, MODULES / "host_cases.so", CASE_SHAPES)
-        write_level(project, "Start", CASE_SHAPES, "Build/host_cases.so", TWO_MATERIALS)
+        project = make_game(self.root, MODULES / "host_cases.so", CASE_SHAPES, materials=TWO_MATERIALS)
         status, stdout, stderr = run_game(project)
         self.assertEqual(status, 0, stderr)
         self.assertIn("[KXAPI] host cases: passed\n", stdout)
@@ -186,6 +185,59 @@ class LoadedModules(GameTest):
         self.assertEqual(status, 0, stderr)
         self.assertIn("[KXAPI] camera first frame: 0.000 0.000 0.000 looking 0.000 0.000 1.000\n", stdout)
 
+
+def cube(name, position):
+    """A unit cube with geometry, faces wound clockwise seen from outside, as the renderer draws them."""
+    vert, indices = [], []
+    for n in ((1, 0, 0), (-1, 0, 0), (0, 1, 0), (0, -1, 0), (0, 0, 1), (0, 0, -1)):
+        up = (0, 0, 1) if abs(n[1]) > 0.5 else (0, 1, 0)
+        m = (-n[0], -n[1], -n[2])
+        right = (up[1] * m[2] - up[2] * m[1], up[2] * m[0] - up[0] * m[2], up[0] * m[1] - up[1] * m[0])
+        base = len(vert)
+        for su, sv in ((-1, -1), (-1, 1), (1, 1), (1, -1)):
+            vert.append([0.5 * (n[i] + su * right[i] + sv * up[i]) for i in range(3)] + [1])
+        indices += [base, base + 1, base + 2, base, base + 2, base + 3]
+    return shape(name, position, vert=vert, indices=indices, MatAssignments={"-1": 0})
+
+
+class LobbyOnScreen(GameTest):
+    """The player looks along +Z from (10, 0, 0); a glowing red cube stands 5 ahead of it, far
+    outside the view of the camera's start (the origin, looking along +Z)."""
+    RED = [{"name": "Glow", "color": [1, 0, 0], "emission": 1}]
+
+    SHAPES = [cube("Target", (10, 0, 5)), shape("Player", (10, 0, 0), (90, 0, 0))]
+    CLEAR = (124, 124, 124)
+
+    @staticmethod
+    def red(p):
+        return p[0] > 150 and p[1] < 40 and p[2] < 40
+
+    def screenshot(self, abi, until, name):
+        """The window's pixels once until(image) holds (or after the wait gives up)."""
+        project = make_game(self.root, LOBBY if abi else None, self.SHAPES, abi=abi, materials=self.RED)
+        boxes = FakeBoxes()
+        try:
+            with Display() as d:
+                sim = d.start([xharness.binary("KX_Sim")], cwd=str(project), env=boxes.env)
+                wid = d.find_window(TITLE, program=sim)
+                image = d.wait_for(until, wid=wid)
+                image.save_png(os.path.join(os.environ.get("KX_TEST_OUT", tempfile.gettempdir()), name))
+                d.close_window(wid)
+                self.assertEqual(sim.wait(timeout=30), 0, sim.stderr)
+            return image
+        finally:
+            boxes.cleanup()
+
+    def test_lobby_turns_the_view_to_what_player_faces(self):
+        image = self.screenshot("Build/Lobby.so", lambda im: self.red(im.pixel(640, 360)), "kxapi-lobby-view.png")
+        self.assertTrue(self.red(image.pixel(640, 360)), image.pixel(640, 360))
+        self.assertTrue(close_to(image.pixel(5, 5), self.CLEAR), image.pixel(5, 5))
+
+    def test_without_a_module_the_cube_is_out_of_view(self):
+        # The camera never moves without a module: the first drawn frame is the view.
+        image = self.screenshot("", lambda im: close_to(im.pixel(5, 5), self.CLEAR), "kxapi-no-module-view.png")
+        self.assertTrue(close_to(image.pixel(5, 5), self.CLEAR), image.pixel(5, 5))
+        self.assertTrue(close_to(image.pixel(640, 360), self.CLEAR), image.pixel(640, 360))
 
 if __name__ == "__main__":
     unittest.main()
