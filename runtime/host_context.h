@@ -7,6 +7,7 @@
 #include "core/scene.h"
 #include "runtime/camera.h"
 #include "runtime/scene_index.h"
+#include "runtime/ui_bindings.h"
 
 struct GLFWwindow;
 class saveLoad;
@@ -15,6 +16,9 @@ struct Engine;
 struct RuntimeSounds;
 }  // namespace AudioSounds
 struct KXAPI_VRControllerState;
+namespace ui {
+class Document;
+}  // namespace ui
 
 namespace KXAPIHost {
 
@@ -42,6 +46,10 @@ struct Context {
     bool cursorLocked = false;
     KXAPI_VRControllerState* vrStates = nullptr;  // never set: the player has no VR source
     bool vrActive = false;
+    // The level's user-interface document (owned by the document layer) and the click
+    // bindings made on it, in the order they were made.
+    ui::Document* document = nullptr;
+    std::vector<UIBinding> uiBindings;
 
     // Host-side lookup cache of the scene; the object functions keep it current.
     SceneIndex index;

@@ -8,9 +8,6 @@
 
 namespace KXAPIHost::Unavailable {
 
-bool BindUIFunction(void* ctx, KXAPI_UICallback function, const char* elementId);
 bool PlayVideo(void* ctx, const char* videoPath, const char* elementId);
-bool SetText(void* ctx, const char* text, const char* elementId);
-bool SetImage(void* ctx, const char* imagePath, const char* elementId);
 
 }  // namespace KXAPIHost::Unavailable

@@ -6,6 +6,7 @@
 #include "runtime/host_functions.h"
 #include "runtime/host_network.h"
 #include "runtime/host_stubs.h"
+#include "runtime/host_ui.h"
 
 // The layout modules are compiled against.
 static_assert(sizeof(KXAPI_HostTable) == 368);
@@ -109,10 +110,10 @@ KXAPI_HostTable BuildHostTable(Context& ctx) {
     t.Listen = Listen;
     t.SSend = SSend;
 
-    t.BindUIFunction = Unavailable::BindUIFunction;
+    t.BindUIFunction = BindUIFunction;
     t.PlayVideo = Unavailable::PlayVideo;
-    t.SetText = Unavailable::SetText;
-    t.SetImage = Unavailable::SetImage;
+    t.SetText = SetText;
+    t.SetImage = SetImage;
     return t;
 }
 
