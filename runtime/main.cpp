@@ -4,6 +4,7 @@
 #include <imgui.h>
 #include <backends/imgui_impl_glfw.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,6 +18,8 @@
 #include "core/scene.h"
 #include "runtime/animation.h"
 #include "runtime/camera.h"
+#include "runtime/gui.h"
+#include "runtime/host_ui.h"
 #include "runtime/device_globals.h"
 #include "runtime/physics.h"
 #include "runtime/level_audio.h"
@@ -103,14 +106,25 @@ int main(int argc, char** argv) {
     KXAPIHost::Context host = KXAPIHost::PlayerContext(window, scene, materials, sounds);
     host.audioEngine = &audioEngine;
     host.loadedSounds = &loadedSounds;
+    Gui gui;
+    if (const int error = SetUpGui(gui, window, resourceRoot)) {
+        std::fprintf(stderr, "Failed to initialize RmlUi (error %d)\n", error);
+        ShutdownGui(gui);
+        g_startup.RunAll();
+        return 1;
+    }
+    g_startup.Push([&gui] { ShutdownGui(gui); });
+    host.document = gui.document;
     const KXAPI_HostTable hostTable = KXAPIHost::BuildHostTable(host);
     KXAPI_Module module;
-    KXAPIHost::LoadUserModule(module, windowState::PName, windowState::ABI, &hostTable);
+    KXAPIHost::LoadUserModule(module, windowState::PName, windowState::ABI, &hostTable,
+                              [&host] { KXAPIHost::ClearUIBindings(&host); });
 
     double previousTime = 0;
     int lastWidth = 0, lastHeight = 0;
     while (!glfwWindowShouldClose(window)) {
         glfwPollEvents();
+        FeedGuiInput(gui, window);
         KXAPIHost::ApplyCursorMode(host);
         const double now = glfwGetTime();
         const float dt = static_cast<float>(now - previousTime);
@@ -130,21 +144,26 @@ int main(int argc, char** argv) {
                 lastWidth = width;
                 lastHeight = height;
             }
+            ResizeGui(gui, width, height);
         }
 
         phy.updatePhysics(scene, dt);
+        UpdateGui(gui);
 
         const float4x4 viewProj = camera::View(c) * c.projection;
         pipeline::RenderToTargets(g_pPSO, g_pContext.get(), g_pSwapChain->GetCurrentBackBufferRTV(),
                                   g_pSwapChain->GetDepthBufferDSV(), desc.Width, desc.Height, viewProj,
                                   g_pDevice.get(), scene, materials);
 
+        RenderGui(gui);
         imguiRenderer->Render(*g_pContext);
         presentFrame(window, g_pSwapChain.get());
         previousTime = now;
     }
 
     module.Unload();
+    KXAPIHost::ClearUIBindings(&host);
+    host.document = nullptr;
     KXAPIHost::ReleaseCursor(host);
     // Shutdown: the same releases as a failed start-up, newest first.
     g_startup.RunAll();

@@ -57,7 +57,9 @@ float4 PS(PSInput input) : SV_Target
 }
 )";
 
-RenderInterface::~RenderInterface() {
+RenderInterface::~RenderInterface() { ReleaseDeviceObjects(); }
+
+void RenderInterface::ReleaseDeviceObjects() {
     whiteView_.reset();
     whiteTexture_.reset();
     constants_.reset();

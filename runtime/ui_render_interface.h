@@ -37,6 +37,8 @@ public:
     // Creates the pipeline and its objects; false on bad arguments or when any of them fails.
     bool Initialize(gfx::Device* device, gfx::Context* context, gfx::TEXTURE_FORMAT colourFormat, int width,
                     int height);
+    // Releases the device objects (the destructor does the same), while the device still runs.
+    void ReleaseDeviceObjects();
     // The drawing surface follows the framebuffer.
     void SetSize(int width, int height) {
         width_ = width;

@@ -283,7 +283,23 @@ def make_project(path, level="Main"):
     return Path(path)
 
 
-EMPTY_LEVEL = '{\n    "ABI": "",\n    "shadowMapSize": 1024,\n    "shapes": [],\n    "version": 0\n}'
+EMPTY_LEVEL = ('{\n    "ABI": "",\n    "UIPath": "ui.rml",\n    "shadowMapSize": 1024,\n    "shapes": [],\n'
+               '    "version": 0\n}')
+# The user-interface document every started level needs; it shows nothing.
+EMPTY_DOCUMENT = "<rml><head></head><body></body></rml>\n"
+
+
+def give_ui_document(project, level):
+    """Makes the level (a file of Levels) name the empty document "ui.rml" of the project folder, written
+    when missing (no Code folder is made, so module lookups stay as they were)."""
+    project = Path(project)
+    document = project / "ui.rml"
+    if not document.exists():
+        document.write_text(EMPTY_DOCUMENT)
+    path = project / "Levels" / (level + ".json")
+    data = json.loads(path.read_text())
+    data["UIPath"] = "ui.rml"
+    path.write_text(json.dumps(data, indent=4, sort_keys=True))
 
 
 def make_runnable_folder(path):
@@ -303,6 +319,8 @@ def make_runnable_folder(path):
         settings.write_text('{\n    "OLevel": "Main"\n}')
         (path / "Levels").mkdir(exist_ok=True)
         (path / "Levels" / "Main.json").write_text(EMPTY_LEVEL)
+        if not (path / "ui.rml").exists():
+            (path / "ui.rml").write_text(EMPTY_DOCUMENT)
     for name in ("Shaders", "backends"):
         target = path / name
         if not target.exists():

@@ -37,6 +37,7 @@ class ProjectStart(unittest.TestCase):
         self.assertEqual((self.project / "Levels" / "Start.json").read_text(),
                          '{\n    "ABI": "",\n    "shadowMapSize": 1024,\n    "shapes": [],\n    "version": 0\n}')
         self.assertEqual((self.project / "DemoPS.json").read_text(), '{\n    "OLevel": "Start"\n}')
+        xharness.give_ui_document(self.project, "Start")
         (self.project / "DemoOInit.json").write_text(json.dumps(
             {"shapes": [{"type": 0, "name": "Template"}], "materials": [{"name": "M1"}], "sounds": []}))
         with Display() as d:
