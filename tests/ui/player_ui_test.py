@@ -1,0 +1,123 @@
+"""KX_Sim shows the level's document over the scene and runs module functions bound to its elements."""
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+from pathlib import Path
+
+import xharness
+from xharness import Display, FakeBoxes
+
+TITLE = "Kelvara Engine™"
+MODULES = Path(os.environ.get("KX_BIN", ".")).parent / "tests" / "modules"
+
+DOCUMENT = """<rml>
+<head>
+  <link type="text/rcss" href="look.rcss"/>
+</head>
+<body>
+  <div id="box"></div>
+  <div id="label">text</div>
+  <img id="picture" src="pic.png"/>
+  <div id="button"><span id="inner">go</span></div>
+  <div id="rebind"></div>
+</body>
+</rml>
+"""
+
+STYLE = """
+body { font-size: 40dp; color: #ffffff; }
+#box { width: 200dp; height: 100dp; margin-left: 100dp; background-color: #ff0000; }
+#label { height: 60px; }
+#picture { width: 160px; height: 80px; }
+#button { width: 200px; height: 60px; background-color: #0000ff; }
+#rebind { width: 200px; height: 60px; background-color: #00ff00; }
+"""
+
+
+def png(path, width, height, rgb):
+    ppm = b"P6\n%d %d\n255\n" % (width, height) + bytes(rgb) * (width * height)
+    path.write_bytes(subprocess.run(["pnmtopng"], input=ppm, capture_output=True, check=True).stdout)
+
+
+class PlayerUi(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.project = xharness.make_runnable_folder(self.tmp.name)
+        code = self.project / "Code"
+        code.mkdir()
+        (code / "game.rml").write_text(DOCUMENT)
+        (code / "look.rcss").write_text(STYLE)
+        png(code / "pic.png", 4, 4, (255, 255, 0))
+        shutil.copy(MODULES / "ui_cases.so", code / "ui_cases.so")
+        level = self.project / "Levels" / "Main.json"
+        text = level.read_text().replace('"ABI": ""', '"ABI": "ui_cases.so"')
+        level.write_text(text.replace('"UIPath": "ui.rml"', '"UIPath": "game.rml"'))
+        self.boxes = FakeBoxes()
+
+    def tearDown(self):
+        self.boxes.cleanup()
+        self.tmp.cleanup()
+
+    def test_document_shows_and_clicks_reach_bound_functions(self):
+        out = Path(os.environ.get("KX_TEST_OUT", self.tmp.name))
+        with Display() as d:
+            sim = d.start([xharness.binary("KX_Sim")], cwd=self.project, env=self.boxes.env)
+            wid = d.find_window(TITLE, program=sim)
+            red = (255, 0, 0)
+            shot = d.wait_for(lambda im: xharness.close_to(im.pixel(200, 50), red), wid=wid)
+            shot.save_png(out / "player_ui.png")
+
+            # Box: 100..300 x 0..100; label: 100..160; picture: 160..240; button 240..300; rebind 300..360.
+            self.assertTrue(xharness.close_to(shot.pixel(200, 50), red), shot.pixel(200, 50))
+            self.assertFalse(xharness.close_to(shot.pixel(50, 50), red))
+            self.assertFalse(xharness.close_to(shot.pixel(350, 50), red))
+            # The label reads "<b>&" literally: its glyphs reach past where "&" alone would end.
+            white = [x for x in range(0, 200) for y in range(100, 160)
+                     if min(shot.pixel(x, y)) > 200]
+            self.assertTrue(white, "no text drawn")
+            self.assertGreater(max(white), 70)
+            self.assertTrue(xharness.close_to(shot.pixel(80, 200), (255, 255, 0)), shot.pixel(80, 200))
+            self.assertFalse(xharness.close_to(shot.pixel(200, 200), (255, 255, 0)))
+            self.assertTrue(xharness.close_to(shot.pixel(150, 270), (0, 0, 255), 40), shot.pixel(150, 270))
+
+            def click(x, y):
+                d.xdotool("mousemove", "--window", wid, x, y)
+                d.xdotool("click", "--window", wid, 1)
+
+            click(150, 270)   # button: clicked
+            click(20, 270)    # inside the button, on its text: clicked
+            click(600, 500)   # outside every element: nothing
+            click(100, 330)   # rebind: a second listener on the button
+            click(150, 270)   # button: clicked twice
+            # The close request queues behind the clicks, and the frame that polls it still feeds them.
+            d.close_window(wid)
+            status = sim.wait(timeout=30)
+        self.assertEqual(status, 0, sim.stderr)
+        lines = [line for line in sim.stdout.splitlines() if line.startswith("[KXAPI] ")]
+        self.assertEqual(lines, ["[KXAPI] clicked", "[KXAPI] clicked", "[KXAPI] rebound",
+                                 "[KXAPI] clicked", "[KXAPI] clicked"])
+
+    def test_failed_set_up_prints_its_error_number(self):
+        level = self.project / "Levels" / "Main.json"
+        original = level.read_text()
+        cases = [
+            ("no document named", '"UIPath": ""', 5),
+            ("document missing", '"UIPath": "gone.rml"', 5),
+            ("font missing", '"UIPath": "game.rml", "fontPath": "/nonexistent/font.ttf"', 3),
+        ]
+        with Display() as d:
+            for what, entry, error in cases:
+                level.write_text(original.replace('"UIPath": "game.rml"', entry))
+                env = dict(d.env)
+                env.update(self.boxes.env)
+                r = subprocess.run([xharness.binary("KX_Sim")], cwd=self.project, env=env, capture_output=True,
+                                   text=True, timeout=60)
+                self.assertEqual(r.returncode, 1, what)
+                self.assertTrue(r.stderr.endswith("Failed to initialize RmlUi (error %d)\n" % error), (what, r.stderr))
+        self.assertEqual(self.boxes.calls(), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
