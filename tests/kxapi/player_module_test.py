@@ -42,6 +42,7 @@ def write_level(project, name, shapes, abi, materials=None):
         level["materials"] = materials
     (project / "Levels").mkdir(exist_ok=True)
     (project / "Levels" / (name + ".json")).write_text(json.dumps(level, indent=4))
+    xharness.give_ui_document(project, name)
 
 
 def make_game(root, module, shapes, abi=None, materials=None, start="Start"):
