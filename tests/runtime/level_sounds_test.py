@@ -19,6 +19,7 @@ def make_project(folder, sounds):
     (folder / (folder.name + "PS.json")).write_text(json.dumps({"OLevel": "Main"}, indent=4))
     level = {"ABI": "", "shadowMapSize": 1024, "shapes": [], "sounds": sounds, "version": 0}
     (folder / "Levels" / "Main.json").write_text(json.dumps(level, indent=4))
+    xharness.give_ui_document(folder, "Main")
     return folder
 
 
