@@ -58,7 +58,8 @@ def shape(name, position=(0, 0, 0), type_=0):
 
 
 def write_level(project, name, abi, shapes=(), font=""):
-    level = {"ABI": abi, "fontPath": font, "shadowMapSize": 1024, "shapes": list(shapes), "version": 0}
+    level = {"ABI": abi, "UIPath": "ui/Menu.rml", "fontPath": font, "shadowMapSize": 1024, "shapes": list(shapes),
+             "version": 0}
     (project / "Levels").mkdir(parents=True, exist_ok=True)
     (project / "Levels" / (name + ".json")).write_text(json.dumps(level, indent=4))
 
@@ -69,10 +70,12 @@ def make_project(root, name="Game"):
     (project / "Code" / "ui").mkdir(parents=True)
     (project / "Code" / "Greeter.cpp").write_text(GREETER)
     shutil.copy(SOURCE / "modules" / "lobby" / "Lobby.cpp", project / "Code" / "Lobby.cpp")
-    (project / "Code" / "ui" / "Menu.rml").write_text("<rml><body>Menu</body></rml>")
+    # The players' document: its text keeps clear of the corner the player test looks at.
+    (project / "Code" / "ui" / "Menu.rml").write_text('<rml><body><p style="margin-left: 200px">Menu</p></body></rml>')
     (project / "Code" / "notes.txt").write_text("not packaged")
     (project / "Fonts").mkdir()
-    (project / "Fonts" / "Title.ttf").write_bytes(b"font")
+    shutil.copy(BIN / "backends" / "RmlUi-master" / "Samples" / "assets" / "LatoLatin-Regular.ttf",
+                project / "Fonts" / "Title.ttf")
     (project / (name + "PS.json")).write_text(json.dumps({"OLevel": "Start"}, indent=4))
     (project / (name + "OInit.json")).write_text(json.dumps({"shapes": [], "version": 0}, indent=4))
     write_level(project, "Start", "Greeter.so", [shape("Box", (0, 0, 5))], font="Title.ttf")
