@@ -1,0 +1,89 @@
+// Editor frame cost with 1000 shapes: the scene alone (as the player draws it) against the
+// editor's whole frame (scene, panels and their rendering), in one window and one run.
+// Run under a display: bench_editor_frame [frames]   (from bin/, so the shader folder is found)
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <backends/imgui_impl_glfw.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "core/build_config.h"
+#include "core/device_glue.h"
+#include "core/imgui_renderer.h"
+#include "core/pipeline.h"
+#include "core/shapes.h"
+#include "editor/controls.h"
+#include "editor/device_globals.h"
+#include "editor/gizmo.h"
+#include "editor/gui.h"
+#include "editor/scene_view.h"
+#include "editor/startup.h"
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::atoi(argv[1]) : 300;
+    if (!glfwInit()) return 1;
+    glfwWindowHint(GLFW_CLIENT_API, getGlfwClientApiHint());
+    setDeviceWindowHints();
+    GLFWwindow* window = glfwCreateWindow(1280, 720, "editor frame bench", nullptr, nullptr);
+    if (!window || !createDeviceAndSwapChain(window, g_pDevice, g_pContext, g_pSwapChain) || !g_pDevice) return 1;
+
+    std::vector<shapeProp> scene;
+    std::vector<materialProp> materials;
+    std::vector<std::string> sounds;
+    editorStartup::NewProject("bench-project", scene, materials, sounds);
+    for (int i = 0; i < 1000; ++i) {
+        g.newShape(i % 6, scene, materials);
+        scene.back().position = {static_cast<float>(i % 32) * 2.5f - 40, static_cast<float>(i / 32 % 4) * 2.5f,
+                                 static_cast<float>(i / 128) * 2.5f + 5};
+    }
+    g.newShape(kDLight, scene, materials);
+    windowState::currentShape = 0;
+
+    const std::filesystem::path root = build_config::ResolveResourceDirectory({});
+    const gfx::SwapChainDesc& formats = g_pSwapChain->GetDesc();
+    g_pPSO = pipeline::Initialize(g_pDevice.get(), formats.ColorBufferFormat, formats.DepthBufferFormat,
+                                  root.string().c_str(), materials);
+    if (!g_pPSO) return 1;
+    auto imgui = std::make_unique<ImGuiRenderer>(*g_pDevice, g_pSwapChain->GetDesc());
+    ImGui_ImplGlfw_InitForOther(window, true);
+    AddImGuiFontFromFile("backends/imgui-master/misc/fonts/unifont-16.0.04.ttf", 16.0f);
+    widgets::FileBrowser a, b, d, e;
+    AudioSounds::RuntimeSounds loaded;
+    AudioSounds::Engine engine;
+
+    const float4x4 viewProj = Controlls::makeViewMatrix(c.position, c.front) * c.projection;
+    auto run = [&](bool panels) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int f = 0; f < frames; ++f) {
+            glfwPollEvents();
+            ImGui_ImplGlfw_NewFrame();
+            imgui->NewFrame(formats.Width, formats.Height, formats.PreTransform);
+            if (panels) g.render(scene, window, giz, a, materials, loaded, sounds, engine, d, b, e);
+            RenderSceneView(viewProj, scene, materials);
+            imgui->Render(*g_pContext);
+            presentFrame(window, g_pSwapChain.get());
+        }
+        glFinish();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
+    };
+    run(true);  // warm-up: buffers and fonts
+    const double sceneOnly = run(false);
+    const double editor = run(true);
+    std::printf("shapes %zu  scene only %.3f ms/frame  editor frame %.3f ms/frame  panels %.3f ms  ratio %.3f\n",
+                scene.size(), sceneOnly, editor, editor - sceneOnly, editor / sceneOnly);
+
+    ImGui_ImplGlfw_Shutdown();
+    imgui.reset();
+    g_pPSO.reset();
+    pipeline::Shutdown();
+    g_pSwapChain.reset();
+    g_pContext.reset();
+    g_pDevice.reset();
+    glfwDestroyWindow(window);
+    glfwTerminate();
+    return 0;
+}
