@@ -73,6 +73,19 @@ class EditorWindow(unittest.TestCase):
     def start(self, d, *args):
         return d.start([str(self.install / "KX_Editor"), *map(str, args)], cwd=self.install, env=self.boxes.env)
 
+    def open(self, d, project, mode="Open"):
+        """Starts the editor on the project; returns it and its window."""
+        editor = self.start(d, project, mode)
+        return editor, d.find_window(TITLE, program=editor, timeout=60)
+
+    def close(self, d, editor, wid):
+        d.close_window(wid)
+        self.assertEqual(editor.wait(timeout=60), 0, editor.stderr)
+
+    def click(self, d, wid, point):
+        d.xdotool("mousemove", "--window", wid, *point)
+        d.xdotool("click", "1")
+
     def test_bad_command_lines_end_with_the_fatal_box(self):
         project = Path(self.tmp.name) / "p"
         with Display() as d:
@@ -95,16 +108,14 @@ class EditorWindow(unittest.TestCase):
         with Display() as d:
             for project, shot in ((fresh, "editor-new.png"), (existing, "editor-new-over-project.png")):
                 with self.subTest(project=project.name):
-                    editor = self.start(d, project, "New")
-                    wid = d.find_window(TITLE, program=editor, timeout=60)
+                    editor, wid = self.open(d, project, "New")
                     self.assertEqual(d.window_geometry(wid), (1280, 720))
                     image = d.wait_for(lambda im: background(im.pixel(600, 400)), wid=wid)
                     image.save_png(OUT / shot)
                     self.assertTrue(background(image.pixel(600, 400)), image.pixel(600, 400))
                     self.assertTrue(panel(image.pixel(1100, 300)), image.pixel(1100, 300))
                     self.assertTrue(panel(image.pixel(*LIST_FIRST_BUTTON)))  # empty scene
-                    d.close_window(wid)
-                    self.assertEqual(editor.wait(timeout=60), 0, editor.stderr)
+                    self.close(d, editor, wid)
         self.assertFalse(fresh.exists())
         self.assertEqual(tree(existing), before)
         for name in ("pwned", "pwned2"):
@@ -115,41 +126,33 @@ class EditorWindow(unittest.TestCase):
     def test_open_shows_the_level_and_creation_adds_to_the_list(self):
         project = make_level(Path(self.tmp.name) / "level 'one'", 0)
         with Display() as d:
-            editor = self.start(d, project, "Open")
-            wid = d.find_window(TITLE, program=editor, timeout=60)
+            editor, wid = self.open(d, project)
             image = d.wait_for(lambda im: background(im.pixel(600, 400)), wid=wid)
             self.assertTrue(panel(image.pixel(*LIST_FIRST_BUTTON)), image.pixel(*LIST_FIRST_BUTTON))
-            d.xdotool("mousemove", "--window", wid, *CUBE_BUTTON)
-            d.xdotool("click", "1")
+            self.click(d, wid, CUBE_BUTTON)
             image = d.wait_for(lambda im: bluish(im.pixel(*LIST_FIRST_BUTTON)), wid=wid)
             image.save_png(OUT / "editor-open-cube.png")
             self.assertTrue(bluish(image.pixel(*LIST_FIRST_BUTTON)), image.pixel(*LIST_FIRST_BUTTON))
-            d.close_window(wid)
-            self.assertEqual(editor.wait(timeout=60), 0, editor.stderr)
+            self.close(d, editor, wid)
 
         project = make_level(Path(self.tmp.name) / "two", 2)
         with Display() as d:
-            editor = self.start(d, project, "Open")
-            wid = d.find_window(TITLE, program=editor, timeout=60)
+            editor, wid = self.open(d, project)
             image = d.wait_for(lambda im: bluish(im.pixel(*LIST_FIRST_BUTTON)), wid=wid)
             image.save_png(OUT / "editor-open.png")
             self.assertTrue(bluish(image.pixel(*LIST_FIRST_BUTTON)), image.pixel(*LIST_FIRST_BUTTON))
-            d.close_window(wid)
-            self.assertEqual(editor.wait(timeout=60), 0, editor.stderr)
+            self.close(d, editor, wid)
 
     def test_editing_pos_x_in_properties_moves_the_shape(self):
         project = make_level(Path(self.tmp.name) / "move", 1)
         with Display() as d:
-            editor = self.start(d, project, "Open")
-            wid = d.find_window(TITLE, program=editor, timeout=60)
+            editor, wid = self.open(d, project)
             image = d.wait_for(lambda im: unlit(im.pixel(640, 360)) and background(im.pixel(980, 360)), wid=wid)
             self.assertTrue(unlit(image.pixel(640, 360)), image.pixel(640, 360))  # the box at the origin
             self.assertTrue(background(image.pixel(980, 360)), image.pixel(980, 360))
-            d.xdotool("mousemove", "--window", wid, *LIST_FIRST_BUTTON)
-            d.xdotool("click", "1")
+            self.click(d, wid, LIST_FIRST_BUTTON)
             image = d.wait_for(lambda im: not panel(im.pixel(*POS_X_FIELD)), wid=wid)
-            d.xdotool("mousemove", "--window", wid, *POS_X_FIELD)
-            d.xdotool("click", "1")
+            self.click(d, wid, POS_X_FIELD)
             d.key(wid, "ctrl+a")
             d.type_text(wid, "3")
             d.key(wid, "Return")
@@ -157,8 +160,7 @@ class EditorWindow(unittest.TestCase):
             image.save_png(OUT / "editor-moved.png")
             self.assertTrue(background(image.pixel(640, 360)), image.pixel(640, 360))
             self.assertTrue(unlit(image.pixel(980, 360)), image.pixel(980, 360))
-            d.close_window(wid)
-            self.assertEqual(editor.wait(timeout=60), 0, editor.stderr)
+            self.close(d, editor, wid)
 
     def test_open_failures_end_with_status_255(self):
         base = Path(self.tmp.name)
@@ -200,8 +202,7 @@ class EditorWindow(unittest.TestCase):
             listener.settimeout(60)
             peer, _ = listener.accept()
             wid = d.find_window(TITLE, program=editor, timeout=60)
-            d.xdotool("mousemove", "--window", wid, *CUBE_BUTTON)
-            d.xdotool("click", "1")
+            self.click(d, wid, CUBE_BUTTON)
             image = d.wait_for(lambda im: bluish(im.pixel(*LIST_FIRST_BUTTON)), wid=wid)
             self.assertTrue(bluish(image.pixel(*LIST_FIRST_BUTTON)), "the frame loop must run meanwhile")
             # The editor is still waiting for the server's answer.
@@ -219,19 +220,16 @@ class EditorWindow(unittest.TestCase):
             image = d.wait_for(lambda im: panel(im.pixel(*ERROR_WINDOW)), wid=wid)
             image.save_png(OUT / "editor-assistant-error.png")
             self.assertTrue(panel(image.pixel(*ERROR_WINDOW)), image.pixel(*ERROR_WINDOW))
-            d.close_window(wid)
-            self.assertEqual(editor.wait(timeout=60), 0, editor.stderr)
+            self.close(d, editor, wid)
 
     def test_default_settings_reach_no_server_and_show_the_error_window(self):
         project = make_level(Path(self.tmp.name) / "plain", 0)
         with Display() as d:
-            editor = self.start(d, project, "Open")
-            wid = d.find_window(TITLE, program=editor, timeout=60)
+            editor, wid = self.open(d, project)
             image = d.wait_for(lambda im: panel(im.pixel(*ERROR_WINDOW)), wid=wid)
             image.save_png(OUT / "editor-error-window.png")
             self.assertTrue(panel(image.pixel(*ERROR_WINDOW)), image.pixel(*ERROR_WINDOW))
-            d.close_window(wid)
-            self.assertEqual(editor.wait(timeout=60), 0, editor.stderr)
+            self.close(d, editor, wid)
 
 
 if __name__ == "__main__":
