@@ -62,8 +62,8 @@ void Context::SetRenderTargets(uint32_t numRenderTargets, TextureView* const* re
 }
 
 void Context::RestoreWriteMasks() {
-    if (pso_) {
-        const GraphicsPipelineDesc& d = pso_->desc_;
+    if (PipelineState* pso = Pso()) {
+        const GraphicsPipelineDesc& d = pso->desc_;
         const uint8_t m = d.BlendDesc.RenderTargetWriteMask;
         glColorMaski(0, (m & COLOR_MASK_RED) != 0, (m & COLOR_MASK_GREEN) != 0, (m & COLOR_MASK_BLUE) != 0,
                      (m & COLOR_MASK_ALPHA) != 0);
@@ -109,7 +109,7 @@ void Context::SetScissorRect(const Rect& r, uint32_t, uint32_t renderTargetHeigh
 }
 
 void Context::SetPipelineState(PipelineState* pso) {
-    pso_ = pso;
+    pso_ = pso ? pso->weak_from_this() : std::weak_ptr<PipelineState>();
     if (!pso) return;
     const GraphicsPipelineDesc& d = pso->desc_;
     glUseProgram(pso->program_);
@@ -161,27 +161,29 @@ void Context::SetIndexBuffer(Buffer* buffer, uint64_t offset) {
 }
 
 void Context::CommitShaderResources(ShaderResourceBinding* binding) {
-    if (!pso_ || !binding || binding->pso_->layoutKey_ != pso_->layoutKey_) return;
-    for (const PipelineState::Resource& r : pso_->resources_) {
+    const std::shared_ptr<PipelineState> pso = pso_.lock();
+    if (!pso || !binding || binding->pso_->layoutKey_ != pso->layoutKey_) return;
+    for (const PipelineState::Resource& r : pso->resources_) {
         const bool isStatic = r.type == SHADER_RESOURCE_VARIABLE_TYPE_STATIC;
         if (r.kind == ShaderResourceVariable::Kind::ConstantBuffer) {
-            const RefPtr<Buffer>& buffer = isStatic ? pso_->staticBuffers_[r.slot] : binding->buffers_[r.slot];
+            const RefPtr<Buffer>& buffer = isStatic ? pso->staticBuffers_[r.slot] : binding->buffers_[r.slot];
             glBindBufferBase(GL_UNIFORM_BUFFER, r.slot, buffer ? buffer->gl_ : 0);
         } else {
-            const RefPtr<TextureView>& view = isStatic ? pso_->staticTextures_[r.slot] : binding->textures_[r.slot];
+            const RefPtr<TextureView>& view = isStatic ? pso->staticTextures_[r.slot] : binding->textures_[r.slot];
             glBindTextureUnit(r.slot, view ? view->GetTexture()->gl_ : 0);
-            glBindSampler(r.slot, pso_->samplers_[r.slot]);
+            glBindSampler(r.slot, pso->samplers_[r.slot]);
         }
     }
 }
 
 bool Context::BindVertices(uint64_t verticesNeeded) {
-    if (!pso_) return false;
-    if (pso_->desc_.InputLayout.empty()) return true;
+    const PipelineState* pso = Pso();
+    if (!pso) return false;
+    if (pso->desc_.InputLayout.empty()) return true;
     if (!vertexBuffer_ || !(vertexBuffer_->desc_.BindFlags & BIND_VERTEX_BUFFER) || vertexBuffer_->mapped_) return false;
-    if (vertexOffset_ + verticesNeeded * pso_->stride_ > vertexBuffer_->desc_.Size) return false;
-    glVertexArrayVertexBuffer(pso_->vao_, 0, vertexBuffer_->gl_, static_cast<GLintptr>(vertexOffset_),
-                              static_cast<GLsizei>(pso_->stride_));
+    if (vertexOffset_ + verticesNeeded * pso->stride_ > vertexBuffer_->desc_.Size) return false;
+    glVertexArrayVertexBuffer(pso->vao_, 0, vertexBuffer_->gl_, static_cast<GLintptr>(vertexOffset_),
+                              static_cast<GLsizei>(pso->stride_));
     return true;
 }
 
@@ -195,7 +197,7 @@ void Context::DrawIndexed(uint32_t numIndices) {
     if (indexOffset_ + uint64_t(numIndices) * 4 > indexBuffer_->desc_.Size) return;
     // Indices beyond the vertex buffer read zeros under GL's robust access; the callers check them.
     if (!BindVertices(0)) return;
-    glVertexArrayElementBuffer(pso_->vao_, indexBuffer_->gl_);
+    glVertexArrayElementBuffer(Pso()->vao_, indexBuffer_->gl_);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(numIndices), GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(static_cast<uintptr_t>(indexOffset_)));
 }

@@ -233,7 +233,10 @@ public:
 private:
     bool BindVertices(uint64_t verticesNeeded);
     void RestoreWriteMasks();
-    PipelineState* pso_ = nullptr;
+    // The pipeline last set; weak, so a pipeline released by its owner (a renderer shutdown)
+    // is not used afterwards.
+    std::weak_ptr<PipelineState> pso_;
+    PipelineState* Pso() const { return pso_.lock().get(); }
     Buffer* vertexBuffer_ = nullptr;
     uint64_t vertexOffset_ = 0;
     Buffer* indexBuffer_ = nullptr;
