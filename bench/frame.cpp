@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/frame_timing.h"
 #include "core/device_glue.h"
 #include "core/pipeline.h"
+#include "core/shapes.h"
 #include "gfx/hlsl_translate.h"
 #include "runtime/camera.h"
 
@@ -25,16 +27,7 @@ constexpr int kWidth = 1280, kHeight = 720, kShadowSize = 2048;
 shapeProp Cube(float3 position) {
     shapeProp s;
     s.type = kCube;
-    s.name = "bench cube";
-    const float3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    for (const float3& n : normals) {
-        const float3 up = std::fabs(n.y) > 0.5f ? float3{0, 0, 1} : float3{0, 1, 0};
-        const float3 right = cross(up, -n);
-        const float3 c = n * 0.5f, u = right * 0.5f, v = up * 0.5f;
-        const uint32_t base = static_cast<uint32_t>(s.vert.size());
-        for (const float3& p : {c - u - v, c - u + v, c + u + v, c + u - v}) s.vert.push_back({p.x, p.y, p.z, 1});
-        s.indices.insert(s.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-    }
+    Shapes::CreateMesh(s, 0);
     s.position = position;
     s.scale = {0.5f, 0.5f, 0.5f};
     s.rotation = {position.x * 7, position.z * 11, 0};
@@ -60,23 +53,6 @@ float4x4 CameraViewProjection() {
     CameraState cam;
     cam.projection = camera::Projection(60, kWidth, kHeight);
     return camera::View(cam) * cam.projection;
-}
-
-template <class Frame>
-double MillisecondsPerFrame(GLFWwindow* window, double seconds, Frame frame) {
-    for (int i = 0; i < 5; ++i) frame();  // warm caches and the driver
-    glFinish();
-    int frames = 0;
-    const auto start = std::chrono::steady_clock::now();
-    double elapsed = 0;
-    while (elapsed < seconds) {
-        frame();
-        glfwSwapBuffers(window);
-        glFinish();
-        ++frames;
-        elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    return elapsed * 1000.0 / frames;
 }
 
 // ---- The bare program ----
@@ -133,7 +109,10 @@ struct Bare {
 
         const shapeProp cube = Cube({0, 0, 0});
         std::vector<pipeline::Vertex> vertices;
-        for (const float4& v : cube.vert) vertices.push_back({{v.x, v.y, v.z}, {1, 1, 1}, {(v.x + 1) * 0.5f, (v.z + 1) * 0.5f}});
+        for (size_t i = 0; i < cube.vert.size(); ++i) {
+            const float4& v = cube.vert[i];
+            vertices.push_back({{v.x, v.y, v.z}, cube.VColors[i], cube.UV[i]});
+        }
         indexCount = static_cast<GLsizei>(cube.indices.size());
         glCreateBuffers(1, &vbo);
         glNamedBufferStorage(vbo, static_cast<GLsizeiptr>(vertices.size() * sizeof(pipeline::Vertex)), vertices.data(), 0);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/frame_timing.h"
 #include "core/device_glue.h"
 #include "core/pipeline.h"
 #include "runtime/camera.h"
@@ -22,23 +23,6 @@
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 720, kElements = 200;
-
-template <class Frame>
-double MillisecondsPerFrame(GLFWwindow* window, double seconds, Frame frame) {
-    for (int i = 0; i < 5; ++i) frame();
-    glFinish();
-    int frames = 0;
-    const auto start = std::chrono::steady_clock::now();
-    double elapsed = 0;
-    while (elapsed < seconds) {
-        frame();
-        glfwSwapBuffers(window);
-        glFinish();
-        ++frames;
-        elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    return elapsed * 1000.0 / frames;
-}
 
 std::string Document() {
     std::string rml = "<rml><head><style>"

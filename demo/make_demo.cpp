@@ -7,28 +7,18 @@
 #include <vector>
 
 #include "core/saveLoad.h"
+#include "core/shapes.h"
 
 namespace {
 
-// A box of unit size, faces wound clockwise seen from outside.
 shapeProp Box(const char* name, float3 position, float3 scale, float3 rotation, int32_t material) {
     shapeProp s;
-    s.name = name;
     s.type = kCube;
-    const float3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    for (const float3& n : normals) {
-        const float3 up = std::fabs(n.y) > 0.5f ? float3{0, 0, 1} : float3{0, 1, 0};
-        const float3 right = cross(up, -n);
-        const float3 c = n * 0.5f, u = right * 0.5f, v = up * 0.5f;
-        const uint32_t base = static_cast<uint32_t>(s.vert.size());
-        for (const float3& p : {c - u - v, c - u + v, c + u + v, c + u - v}) {
-            s.vert.push_back({p.x, p.y, p.z, 1});
-            s.VColors.push_back({1, 1, 1});
-        }
-        s.indices.insert(s.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-    }
+    Shapes::CreateMesh(s, 0);  // spans -1 to 1
+    s.VColors.assign(s.vert.size(), float3{1, 1, 1});
+    s.name = name;
     s.position = position;
-    s.scale = scale;
+    s.scale = scale * 0.5f;
     s.rotation = rotation;
     s.MatAssignments[-1] = material;
     return s;
@@ -53,6 +43,26 @@ bool WriteTileTexture(const std::filesystem::path& path) {
     return std::fclose(f) == 0 && ok;
 }
 
+// The game UI of the demo: a caption over the scene.
+constexpr const char* kHud = R"(<rml>
+<head>
+<style>
+body { margin: 0; }
+#caption { position: absolute; left: 32px; top: 24px; padding: 8px 16px; color: #ffffff;
+           background-color: #20242ccc; font-size: 22px; }
+</style>
+</head>
+<body><div id="caption">Kelvara Engine demo</div></body>
+</rml>
+)";
+
+bool WriteText(const std::filesystem::path& path, const char* text) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fputs(text, f) >= 0;
+    return std::fclose(f) == 0 && ok;
+}
+
 materialProp Material(const char* name, float3 color, float transparency = 0) {
     materialProp m;
     m.name = name;
@@ -72,8 +82,9 @@ int main(int argc, char** argv) {
     const std::string project = argv[1];
     sl.LCreator(project, ErrorHandler{}, "Main");
     sl.PSCreator(project, ErrorHandler{}, "Main");
-    if (!WriteTileTexture(std::filesystem::path(project) / "Textures" / "Tiles.tga")) {
-        std::cerr << "kx_make_demo: cannot write the tile texture\n";
+    if (!WriteTileTexture(std::filesystem::path(project) / "Textures" / "Tiles.tga") ||
+        !WriteText(std::filesystem::path(project) / "Code" / "hud.rml", kHud)) {
+        std::cerr << "kx_make_demo: cannot write the demo's texture and UI document\n";
         return 1;
     }
 
@@ -94,7 +105,7 @@ int main(int argc, char** argv) {
         Box("Block", {1.2f, -1.4f, 11}, {2.4f, 0.8f, 1.2f}, {0, 10, 0}, 1),
         sun,
     };
-    sl.saveLevel(shapes, project, "Main", "", 2048, {}, "", "", materials, {});
+    sl.saveLevel(shapes, project, "Main", "", 2048, {}, "hud.rml", "", materials, {});
     if (sl.failed) {
         std::cerr << "kx_make_demo: " << sl.message << "\n";
         return 1;
