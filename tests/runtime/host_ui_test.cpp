@@ -1,5 +1,6 @@
 // Module host functions on a loaded document: bindings, literal texts, image paths.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -46,7 +47,8 @@ protected:
         ASSERT_TRUE(ui::LoadFontFace("/usr/share/fonts/truetype/lato/Lato-Regular.ttf"));
         uiContext = ui::CreateContext("main", ui::Vector2i{300, 200});
         ASSERT_NE(uiContext, nullptr);
-        folder = std::filesystem::temp_directory_path() / "kx-host-ui";
+        // One folder per test process: ctest runs the cases of this suite side by side.
+        folder = std::filesystem::temp_directory_path() / ("kx-host-ui-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
         std::ofstream(folder / "ui.rml") << kDocument;
         ctx.document = uiContext->LoadDocument((folder / "ui.rml").string());
