@@ -1,6 +1,7 @@
 // The player's state behind the context pointer of the module host table.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ class Document;
 }  // namespace ui
 
 namespace KXAPIHost {
+
+struct VideoPlayback;
 
 // Pointers into main's objects and the shared globals; the record owns none of them.
 struct Context {
@@ -50,6 +53,8 @@ struct Context {
     // bindings made on it, in the order they were made.
     ui::Document* document = nullptr;
     std::vector<UIBinding> uiBindings;
+    // Videos started by the module, playing or ended, until shutdown.
+    std::vector<std::shared_ptr<VideoPlayback>> videos;
 
     // Host-side lookup cache of the scene; the object functions keep it current.
     SceneIndex index;

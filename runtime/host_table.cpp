@@ -5,8 +5,8 @@
 
 #include "runtime/host_functions.h"
 #include "runtime/host_network.h"
-#include "runtime/host_stubs.h"
 #include "runtime/host_ui.h"
+#include "runtime/host_video.h"
 
 // The layout modules are compiled against.
 static_assert(sizeof(KXAPI_HostTable) == 368);
@@ -111,7 +111,7 @@ KXAPI_HostTable BuildHostTable(Context& ctx) {
     t.SSend = SSend;
 
     t.BindUIFunction = BindUIFunction;
-    t.PlayVideo = Unavailable::PlayVideo;
+    t.PlayVideo = PlayVideo;
     t.SetText = SetText;
     t.SetImage = SetImage;
     return t;

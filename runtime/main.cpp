@@ -20,6 +20,7 @@
 #include "runtime/camera.h"
 #include "runtime/gui.h"
 #include "runtime/host_ui.h"
+#include "runtime/host_video.h"
 #include "runtime/device_globals.h"
 #include "runtime/physics.h"
 #include "runtime/level_audio.h"
@@ -134,6 +135,7 @@ int main(int argc, char** argv) {
         const gfx::SwapChainDesc& desc = g_pSwapChain->GetDesc();
         imguiRenderer->NewFrame(desc.Width, desc.Height, desc.PreTransform);
         module.Update(dt);
+        KXAPIHost::UpdateVideos(&host, dt);
 
         int width = 0, height = 0;
         glfwGetFramebufferSize(window, &width, &height);
@@ -163,6 +165,7 @@ int main(int argc, char** argv) {
 
     module.Unload();
     KXAPIHost::ClearUIBindings(&host);
+    KXAPIHost::ClearVideos(&host);
     host.document = nullptr;
     KXAPIHost::ReleaseCursor(host);
     // Shutdown: the same releases as a failed start-up, newest first.

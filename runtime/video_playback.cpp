@@ -56,13 +56,14 @@ std::filesystem::path FrameFile(const std::filesystem::path& folder, uint64_t nu
     return folder / name;
 }
 
-bool MakeFrameFolder(uint64_t id, std::filesystem::path& folder, std::string& message) {
+bool MakeFrameFolder(std::filesystem::path& folder, std::string& message) {
     std::error_code error;
     const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
     if (error) {
         message = "Cannot create video frame directory: " + error.message();
         return false;
     }
+    const uint64_t id = nextVideoId.fetch_add(1);
     const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
     std::string name = (temp / ("kx_video_" + std::to_string(ticks) + "_" + std::to_string(id) + "_XXXXXX")).string();
     std::vector<char> buffer(name.begin(), name.end());

@@ -40,9 +40,10 @@ std::string QuotedPath(const std::filesystem::path& path);
 // folder / "frame_" + eight-digit number + ".jpg".
 std::filesystem::path FrameFile(const std::filesystem::path& folder, uint64_t number);
 
-// A fresh private folder "kx_video_<ticks>_<id>_XXXXXX" in the temporary directory; on
-// failure false with the message to report.
-bool MakeFrameFolder(uint64_t id, std::filesystem::path& folder, std::string& message);
+// A fresh private folder "kx_video_<ticks>_<counter>_XXXXXX" in the temporary directory (the
+// counter is taken once the temporary directory is known); on failure false with the message
+// to report.
+bool MakeFrameFolder(std::filesystem::path& folder, std::string& message);
 
 // Deletes a frame folder with its contents, reporting a failure on standard error.
 void RemoveFrameFolder(const std::filesystem::path& folder);

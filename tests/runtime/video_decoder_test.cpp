@@ -69,7 +69,7 @@ TEST_F(VideoTest, StopEndsALongDecodeAndAStoppedDecoderNeverStarts) {
     auto video = std::make_shared<VideoPlayback>();
     video->source = MakeVideo("long.avi", videotest::kLong, videotest::kIntraCodec);
     std::string message;
-    ASSERT_TRUE(MakeFrameFolder(0, video->frameDir, message)) << message;
+    ASSERT_TRUE(MakeFrameFolder(video->frameDir, message)) << message;
     StartDecoder(video);
     WaitUntil([&] { return fs::exists(FrameFile(video->frameDir, 0)); });
     // Ten minutes of video: the test only gets past this because the child is killed.
@@ -88,19 +88,21 @@ TEST_F(VideoTest, StopEndsALongDecodeAndAStoppedDecoderNeverStarts) {
 TEST_F(VideoTest, FrameFoldersArePrivateAndFresh) {
     fs::path a, b;
     std::string message;
-    ASSERT_TRUE(MakeFrameFolder(7, a, message)) << message;
-    ASSERT_TRUE(MakeFrameFolder(7, b, message)) << message;
-    EXPECT_NE(a, b);
+    const uint64_t counter = nextVideoId.load();
+    ASSERT_TRUE(MakeFrameFolder(a, message)) << message;
+    ASSERT_TRUE(MakeFrameFolder(b, message)) << message;
     EXPECT_EQ(a.parent_path(), temp);
     EXPECT_EQ(a.filename().string().rfind("kx_video_", 0), 0u);
-    EXPECT_NE(a.filename().string().find("_7_"), std::string::npos);
+    EXPECT_NE(a.filename().string().find("_" + std::to_string(counter) + "_"), std::string::npos);
+    EXPECT_NE(b.filename().string().find("_" + std::to_string(counter + 1) + "_"), std::string::npos);
     EXPECT_EQ(fs::status(a).permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_EQ(FrameFile(a, 12).filename(), "frame_00000012.jpg");
 
     setenv("TMPDIR", (dir / "gone").c_str(), 1);
     fs::path c;
-    EXPECT_FALSE(MakeFrameFolder(8, c, message));
+    EXPECT_FALSE(MakeFrameFolder(c, message));
     EXPECT_EQ(message.rfind("Cannot create video frame directory: ", 0), 0u) << message;
+    EXPECT_EQ(nextVideoId.load(), counter + 2) << "a folder that was never made took a number";
 }
 
 }  // namespace

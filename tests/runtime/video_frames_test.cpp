@@ -20,7 +20,7 @@ protected:
         video->elementId = "screen";
         video->source = "/v/a\"b.mp4";
         std::string message;
-        ASSERT_TRUE(MakeFrameFolder(nextVideoId++, video->frameDir, message)) << message;
+        ASSERT_TRUE(MakeFrameFolder(video->frameDir, message)) << message;
     }
     void TearDown() override {
         StopDecoder(*video);
