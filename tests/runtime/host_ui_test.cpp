@@ -5,27 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "null_ui_render.h"
 #include "runtime/host_context.h"
 #include "runtime/host_ui.h"
 #include "ui/core.h"
 
 namespace {
-
-// Hands out handles without drawing; records the images asked for.
-class NullRender : public ui::RenderInterface {
-public:
-    ui::CompiledGeometryHandle CompileGeometry(std::span<const ui::Vertex>, std::span<const int>) override {
-        return ++next;
-    }
-    void RenderGeometry(ui::CompiledGeometryHandle, ui::Vector2f, ui::TextureHandle) override {}
-    void ReleaseGeometry(ui::CompiledGeometryHandle) override {}
-    ui::TextureHandle LoadTexture(ui::Vector2i&, const std::string&) override { return 0; }
-    ui::TextureHandle GenerateTexture(std::span<const std::uint8_t>, ui::Vector2i) override { return ++next; }
-    void ReleaseTexture(ui::TextureHandle) override {}
-    void EnableScissorRegion(bool) override {}
-    void SetScissorRegion(ui::Rectanglei) override {}
-    std::uintptr_t next = 0;
-};
 
 int g_calls = 0;
 void Count() { ++g_calls; }
@@ -71,7 +56,7 @@ protected:
     }
     std::string Text(const char* id) { return ctx.document->GetElementById(id).GetInnerText(); }
 
-    NullRender render;
+    NullUiRender render;
     ui::Context* uiContext = nullptr;
     std::filesystem::path folder;
     std::string project = "/games/demo";

@@ -74,6 +74,19 @@ class VideoWindow(unittest.TestCase):
         self.boxes.cleanup()
         self.tmp.cleanup()
 
+    def play_until(self, d, colour, shot_name):
+        """Starts the player; returns it and its window once the element shows the colour."""
+        sim = d.start([xharness.binary("KX_Sim")], cwd=self.project, env=self.env)
+        wid = d.find_window(TITLE, program=sim)
+        self.see(d, wid, colour, shot_name)
+        return sim, wid
+
+    def see(self, d, wid, colour, shot_name):
+        shot = d.wait_for(lambda im: near(im.pixel(100, 100), colour), wid=wid, interval=0.05)
+        shot.save_png(self.out / shot_name)
+        self.assertTrue(near(shot.pixel(100, 100), colour), shot.pixel(100, 100))
+        return shot
+
     def frame_folders(self):
         return sorted(p.name for p in self.frames.iterdir())
 
@@ -82,14 +95,8 @@ class VideoWindow(unittest.TestCase):
         make_video(self.project / "Videos" / "clip.mp4",
                    "color=c=red:s=64x64:r=30:d=2[r];color=c=blue:s=64x64:r=30:d=2[b];[r][b]concat=n=2:v=1:a=0[out0]")
         with Display() as d:
-            sim = d.start([xharness.binary("KX_Sim")], cwd=self.project, env=self.env)
-            wid = d.find_window(TITLE, program=sim)
-            red = d.wait_for(lambda im: near(im.pixel(100, 100), RED), wid=wid, interval=0.05)
-            red.save_png(self.out / "video_red.png")
-            self.assertTrue(near(red.pixel(100, 100), RED), red.pixel(100, 100))
-            blue = d.wait_for(lambda im: near(im.pixel(100, 100), BLUE), wid=wid, interval=0.05)
-            blue.save_png(self.out / "video_blue.png")
-            self.assertTrue(near(blue.pixel(100, 100), BLUE), blue.pixel(100, 100))
+            sim, wid = self.play_until(d, RED, "video_red.png")
+            blue = self.see(d, wid, BLUE, "video_blue.png")
             # The element shows the video, not a full-window colour.
             self.assertFalse(near(blue.pixel(400, 100), BLUE), blue.pixel(400, 100))
             deadline = time.time() + 20
@@ -111,11 +118,7 @@ class VideoWindow(unittest.TestCase):
         # Ten minutes: the player only ends in time because it kills ffmpeg.
         make_video(self.project / "Videos" / "clip.mp4", "color=c=yellow:s=64x64:r=2:d=600", ("-c:v", "mjpeg"))
         with Display() as d:
-            sim = d.start([xharness.binary("KX_Sim")], cwd=self.project, env=self.env)
-            wid = d.find_window(TITLE, program=sim)
-            shot = d.wait_for(lambda im: near(im.pixel(100, 100), YELLOW), wid=wid, interval=0.05)
-            shot.save_png(self.out / "video_long.png")
-            self.assertTrue(near(shot.pixel(100, 100), YELLOW), shot.pixel(100, 100))
+            sim, wid = self.play_until(d, YELLOW, "video_long.png")
             self.assertTrue(ffmpeg_children(str(self.frames)))
             d.close_window(wid)
             status = sim.wait(timeout=30)
