@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "editor/gui.h"
+
 
 float4x4 Controlls::makeViewMatrix(float3 eye, float3 front) {
     const float3 fw = normalize(front);
@@ -34,9 +36,33 @@ float4x4 Controlls::makeProjection(float fovDegrees, float aspect, bool glDepth)
     return p;
 }
 
-void Controlls::ProcessInput(GLFWwindow* window, float, std::vector<shapeProp>&, gui&, Gizmo&, saveLoad&,
+// Esc and Ctrl+Space: the start menu and the Content window, once per key press.
+static void MenuShortcuts(GLFWwindow* window, Controlls& controls, gui& panels) {
+    const bool esc = glfwGetKey(window, GLFW_KEY_ESCAPE) == GLFW_PRESS;
+    if (esc && controls.shortcutArmed[1]) {
+        if (panels.showContentWindow || panels.showLoadWindow || panels.showStartWindow) {
+            panels.showContentWindow = panels.showLoadWindow = panels.showStartWindow = false;
+            windowState::currentShape = -1;
+        } else {
+            panels.showStartWindow = true;
+        }
+        controls.shortcutArmed[1] = false;
+    } else if (!esc) {
+        controls.shortcutArmed[1] = true;
+    }
+    const bool space = glfwGetKey(window, GLFW_KEY_SPACE) == GLFW_PRESS;
+    if (space && controls.shortcutArmed[0] && glfwGetKey(window, GLFW_KEY_LEFT_CONTROL) == GLFW_PRESS) {
+        panels.showContentWindow = !panels.showContentWindow;
+        controls.shortcutArmed[0] = false;
+    } else if (!space) {
+        controls.shortcutArmed[0] = true;
+    }
+}
+
+void Controlls::ProcessInput(GLFWwindow* window, float, std::vector<shapeProp>&, gui& panels, Gizmo&, saveLoad&,
                              std::vector<std::string>, std::vector<materialProp>) {
     if (!window) return;
+    MenuShortcuts(window, *this, panels);
     int w = 0, h = 0;
     glfwGetWindowSize(window, &w, &h);
     if (w > 0 && h > 0) projection = makeProjection(fov, static_cast<float>(w) / static_cast<float>(h), glDepth);

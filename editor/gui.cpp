@@ -18,10 +18,11 @@ constexpr const char* kAssistantCertificate = "server.crt";
 gui::~gui() {
     if (buildTask.valid()) buildTask.wait();
     if (assistantConnect.valid()) assistantConnect.wait();
+    if (assistantExchange.valid()) assistantExchange.wait();
 }
 
 void gui::connectAssistant() {
-    if (assistantConnect.valid()) return;
+    if (assistantConnect.valid() || assistantExchange.valid()) return;
     aiInputEnabled = false;
     // The connect and handshake block for up to the client's time-out, so they run beside the frame loop.
     assistantConnect = std::async(std::launch::async, [host = assistantServer] {
@@ -44,12 +45,14 @@ void gui::render(std::vector<shapeProp>& scene, GLFWwindow* window, Gizmo& gizmo
                  widgets::FileBrowser& moduleOutputBrowser, widgets::FileBrowser& textureBrowser,
                  widgets::FileBrowser& soundBrowser) {
     pollAssistant();
+    pollExchange();
     if (!uiVisible) {
         uiHovered = false;
         return;
     }
     if (buildTask.valid() && buildTask.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
         buildMessage = buildTask.get();
+        buildMessagePending = true;
         buildTask = {};
     }
     propertiesWindow(scene, materials);

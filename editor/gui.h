@@ -9,6 +9,7 @@
 #include "core/audio_sounds.h"
 #include "core/saveLoad.h"
 #include "core/scene.h"
+#include "editor/dialog_actions.h"
 #include "editor/widgets/file_browser.h"
 
 struct GLFWwindow;
@@ -47,6 +48,13 @@ public:
     // The assistant server's address (installation setting) and the attempt in flight.
     std::string assistantServer;
     std::future<int> assistantConnect;
+    // The question on its way and its reply.
+    std::future<dialogs::AssistantReply> assistantExchange;
+    // Refusals shown in the class-name popup and the Level Creator.
+    std::string classNameError;
+    std::string levelCreatorError;
+    // The Build Message modal opens once for each new build message.
+    bool buildMessagePending = false;
 
     gui() = default;
     // Waits for a running package build and connection attempt.
@@ -70,6 +78,35 @@ public:
     // Takes the result of a finished attempt without waiting.
     void pollAssistant();
     bool assistantConnecting() const { return assistantConnect.valid(); }
+    // Sends gui::aiInput to the assistant beside the frame loop; the input stays disabled until
+    // the reply is in.
+    void sendQuestion();
+    // Takes a finished exchange without waiting: its reply is added to the messages as text.
+    void pollExchange();
+
+    // --- Actions of the menus and dialogs (the scene and settings change only on success) ---
+    // A label that fits maxWidth pixels of the current font.
+    static std::string TruncateText(const std::string& text, float maxWidth);
+    // Writes the open level's file; the status is g's.
+    void saveCurrentLevel(const std::vector<shapeProp>& scene, const std::vector<materialProp>& materials,
+                          const std::vector<std::string>& soundFiles);
+    // Loads a level of the project with its sounds; failures go to statusMessage.
+    bool loadLevelNamed(const std::string& level, std::vector<shapeProp>& scene, std::vector<materialProp>& materials,
+                        AudioSounds::RuntimeSounds& loadedSounds, std::vector<std::string>& soundFiles,
+                        AudioSounds::Engine& audioEngine);
+    // Creates the level typed in nameInput (and the project settings naming it when there are
+    // none) and opens it. A refused name leaves everything as it was and sets levelCreatorError.
+    bool createLevel(std::vector<shapeProp>& scene, std::vector<materialProp>& materials,
+                     AudioSounds::RuntimeSounds& loadedSounds, std::vector<std::string>& soundFiles,
+                     AudioSounds::Engine& audioEngine);
+    // Starts the script editor on the class typed in nameInput; a refusal sets classNameError.
+    bool startClassEditor();
+    bool importModel(const std::string& path, const std::vector<materialProp>& materials);
+    void textureChosen(const std::string& path, const std::vector<materialProp>& materials);
+    void editMaterial(const std::vector<materialProp>& materials, size_t index);
+    void createMaterial(std::vector<materialProp>& materials);
+    void startBuildFrom(const std::string& folder, const std::vector<shapeProp>& scene,
+                        const std::vector<materialProp>& materials, const std::vector<std::string>& soundFiles);
 
     // --- Scene panels ---
     void propertiesWindow(std::vector<shapeProp>& scene, std::vector<materialProp>& materials);

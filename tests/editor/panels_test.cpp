@@ -18,6 +18,7 @@ class PanelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         editorStartup::NewProject("/nonexistent/kx-project", scene, materials, soundFiles);
+        windowState::LName = "Main";  // an open level: the Level Creator does not ask for one
         windowState::currentShape = -1;
         windowState::changes = false;
         g.connectionError = false;

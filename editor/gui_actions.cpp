@@ -1,0 +1,154 @@
+// What the menus and dialogs do on g, apart from drawing.
+#include <imgui.h>
+
+#include <chrono>
+#include <cstdio>
+#include <system_error>
+
+#include "core/template_shapes.h"
+#include "core/tls_client.h"
+#include "editor/gui.h"
+#include "editor/package_build.h"
+#include "editor/panel_layout.h"
+
+using namespace windowState;
+
+std::string gui::TruncateText(const std::string& text, float maxWidth) {
+    return dialogs::TruncateText(text, maxWidth, [](const std::string& t) { return ImGui::CalcTextSize(t.c_str()).x; });
+}
+
+void gui::sendQuestion() {
+    if (aiInput.empty() || assistantExchange.valid()) return;
+    aiInputEnabled = false;
+    if (!Client::ssl) {
+        connectionError = true;
+        return;
+    }
+    aiMessages += "> " + dialogs::ShowableText(aiInput) + "\n";
+    assistantExchange = std::async(std::launch::async, [question = aiInput] {
+        return dialogs::AskAssistant(Client::ssl, question);
+    });
+    aiInput.clear();
+}
+
+void gui::pollExchange() {
+    if (!assistantExchange.valid() ||
+        assistantExchange.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    const dialogs::AssistantReply reply = assistantExchange.get();
+    if (!reply.sent) {
+        connectionError = true;
+        aiInputEnabled = false;
+        return;
+    }
+    if (!reply.text.empty()) {
+        aiMessages += dialogs::ShowableText(reply.text);
+        if (aiMessages.back() != '\n') aiMessages += '\n';
+    }
+    aiInputEnabled = true;
+}
+
+void gui::saveCurrentLevel(const std::vector<shapeProp>& scene, const std::vector<materialProp>& materials,
+                           const std::vector<std::string>& soundFiles) {
+    saveLevel(scene, PName, LName, ABI, shadowMap, Objects, UIPath, fontPath, materials, soundFiles);
+}
+
+bool gui::loadLevelNamed(const std::string& level, std::vector<shapeProp>& scene,
+                         std::vector<materialProp>& materials, AudioSounds::RuntimeSounds& loadedSounds,
+                         std::vector<std::string>& soundFiles, AudioSounds::Engine& audioEngine) {
+    loadLevel(scene, PName, level, ABI, shadowMap, Objects, UIPath, fontPath, materials, soundFiles);
+    if (failed) {
+        statusMessage = message;
+        return false;
+    }
+    LName = level;
+    currentShape = -1;
+    changes = false;
+    std::string error;
+    if (!AudioSounds::Load(audioEngine.started ? &audioEngine.engine : nullptr, PName, soundFiles, loadedSounds,
+                           error)) {
+        statusMessage = error;
+        return false;
+    }
+    statusMessage.clear();
+    return true;
+}
+
+bool gui::createLevel(std::vector<shapeProp>& scene, std::vector<materialProp>& materials,
+                      AudioSounds::RuntimeSounds& loadedSounds, std::vector<std::string>& soundFiles,
+                      AudioSounds::Engine& audioEngine) {
+    const std::string level = nameInput;
+    levelCreatorError = dialogs::LevelNameRefusal(PName, level);
+    if (!levelCreatorError.empty()) return false;
+    std::error_code error;
+    const bool hasSettings = std::filesystem::exists(projectSettingsPath(PName), error);
+    LCreator(PName, ErrorHandler{}, level);
+    if (!hasSettings) PSCreator(PName, ErrorHandler{}, level);
+    loadLevelNamed(level, scene, materials, loadedSounds, soundFiles, audioEngine);
+    nameInput.clear();
+    showLevelCreator = false;
+    levelCreated = true;
+    return true;
+}
+
+bool gui::startClassEditor() {
+    if (!dialogs::IsClassName(nameInput)) {
+        classNameError = dialogs::ClassNameRefusal(nameInput);
+        return false;
+    }
+    const std::string source = dialogs::ClassSourcePath(PName, nameInput, newClassExtension);
+    if (!dialogs::StartDetached({"./KXIDE", source}, classNameError)) return false;
+    classNameError.clear();
+    nameInput.clear();
+    return true;
+}
+
+bool gui::importModel(const std::string& path, const std::vector<materialProp>& materials) {
+    if (!dialogs::ImportTemplate(path, materials, Shapes::VShapes)) {
+        statusMessage = std::string(panel::Label(124)) + ": " + path;
+        return false;
+    }
+    changes = true;
+    statusMessage.clear();
+    return true;
+}
+
+void gui::textureChosen(const std::string& path, const std::vector<materialProp>& materials) {
+    dialogs::CopyMaterialTexture(PName, matName, materials.size(), path, matTexture, matTextureError);
+}
+
+void gui::editMaterial(const std::vector<materialProp>& materials, size_t index) {
+    if (index >= materials.size()) return;
+    const materialProp& m = materials[index];
+    editedMaterial = static_cast<int>(index);
+    matName = m.name;
+    matColor[0] = m.color.x;
+    matColor[1] = m.color.y;
+    matColor[2] = m.color.z;
+    matTexture = m.TexPath;
+    matRoughness = m.roughness;
+    matMetallic = m.metallic;
+    matEmission = m.emission;
+    matTransparency = m.transparency;
+    showMaterialEditor = true;
+}
+
+void gui::createMaterial(std::vector<materialProp>& materials) {
+    dialogs::StoreMaterial(materials, editedMaterial,
+                           dialogs::MaterialFromFields(matName, matColor, matTexture, matRoughness, matMetallic,
+                                                       matEmission, matTransparency, materials.size()));
+    changes = true;
+    matName.clear();
+    matTexture.clear();
+    matColor[0] = matColor[1] = matColor[2] = 1;
+    matRoughness = 0.5f;
+    matMetallic = matEmission = matTransparency = 0;
+    showMaterialEditor = false;
+}
+
+void gui::startBuildFrom(const std::string& folder, const std::vector<shapeProp>& scene,
+                         const std::vector<materialProp>& materials, const std::vector<std::string>& soundFiles) {
+    guiPackageBuild::StartPackageBuild(buildTask, buildMessage, folder, PName, LName, scene, shadowMap, Objects,
+                                       UIPath, fontPath, materials, soundFiles);
+    if (!buildMessage.empty()) buildMessagePending = true;
+}
