@@ -19,6 +19,7 @@ LIST_FIRST_BUTTON = (12, 41)
 CUBE_BUTTON = (18, 311)
 ERROR_WINDOW = (1200, 700)
 POS_X_FIELD = (1100, 178)
+LEVEL_CREATOR_TITLE = (640, 318)
 
 
 def installation(tmp):
@@ -49,6 +50,11 @@ def bluish(pixel):
 def panel(pixel):
     """An ImGui window's grey background (translucent over the scene)."""
     return all(55 <= v <= 85 for v in pixel) and max(pixel) - min(pixel) <= 4
+
+
+def dimmed(pixel):
+    """Grey lightened by a modal dialog's overlay."""
+    return all(140 <= v <= 190 for v in pixel) and max(pixel) - min(pixel) <= 4
 
 
 def background(pixel):
@@ -110,11 +116,12 @@ class EditorWindow(unittest.TestCase):
                 with self.subTest(project=project.name):
                     editor, wid = self.open(d, project, "New")
                     self.assertEqual(d.window_geometry(wid), (1280, 720))
-                    image = d.wait_for(lambda im: background(im.pixel(600, 400)), wid=wid)
+                    # Without a level the Level Creator asks for one over the dimmed scene.
+                    image = d.wait_for(lambda im: bluish(im.pixel(*LEVEL_CREATOR_TITLE)), wid=wid)
                     image.save_png(OUT / shot)
-                    self.assertTrue(background(image.pixel(600, 400)), image.pixel(600, 400))
-                    self.assertTrue(panel(image.pixel(1100, 300)), image.pixel(1100, 300))
-                    self.assertTrue(panel(image.pixel(*LIST_FIRST_BUTTON)))  # empty scene
+                    self.assertTrue(bluish(image.pixel(*LEVEL_CREATOR_TITLE)), image.pixel(*LEVEL_CREATOR_TITLE))
+                    self.assertTrue(dimmed(image.pixel(600, 200)), image.pixel(600, 200))
+                    self.assertTrue(dimmed(image.pixel(*LIST_FIRST_BUTTON)))  # empty scene
                     self.close(d, editor, wid)
         self.assertFalse(fresh.exists())
         self.assertEqual(tree(existing), before)

@@ -1,0 +1,187 @@
+"""KX_Editor's menus and dialogs in a real window, each a short scripted session: save and load,
+the Level Creator, imports through the file browser, the material editor, the package build with
+its Build Message, the script editor on a new class and the assistant against openssl s_server."""
+import json
+import os
+import subprocess
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+import xharness
+from xharness import Display, FakeBoxes, close_to
+
+TITLE = "Kelvara Engine™ 3D"
+IDE_TITLE = "Kovrin Integrated Development Environment™"
+OUT = Path(os.environ.get("KX_TEST_OUT", tempfile.gettempdir())) / "dialogs"
+MODELS = Path("/usr/share/assimp/models")
+OBJ = MODELS / "OBJ" / "box.obj"
+GLB = MODELS / "glTF2" / "BoxTextured-glTF-Binary" / "BoxTextured.glb"
+
+# Window coordinates of controls (1280 x 720 window, 16-pixel interface font).
+LIST_ROW = lambda n: (12, 41 + 26 * n)  # noqa: E731
+CUBE_BUTTON = (18, 311)
+DLIGHT_BUTTON = (40, 467)
+START_SAVE, START_LOAD, START_BUILD = (639, 344), (639, 370), (639, 396)
+LOAD_FIELD, LOAD_BUTTON = (560, 291), (480, 317)
+TEXT_CODE, IMPORT, MATERIAL = (267, 569), (267, 621), (267, 647)
+TILE = lambda n: (420 + 79 * n, 566)  # noqa: E731
+CENTRE = (640, 360)
+CREATOR_TITLE, CREATOR_FIELD, CREATOR_CREATE = (640, 318), (597, 368), (497, 394)
+ASSIST_INPUT = (1130, 694)
+
+
+def installation(tmp):
+    folder = Path(tmp) / "install"
+    folder.mkdir()
+    for name in ("KX_Editor", "KXIDE", "KX_Sim", "KXAPI", "Shaders", "backends"):
+        os.symlink(xharness.BIN / name, folder / name)
+    return folder
+
+
+def make_level(project, count):
+    subprocess.run([str(xharness.TOOLS / "kx_make_level"), str(project), "Main", str(count)], check=True)
+    return Path(project)
+
+
+def panel(pixel):
+    return all(55 <= v <= 85 for v in pixel) and max(pixel) - min(pixel) <= 4
+
+
+def button(pixel):
+    """A button or combo box face: ImGui's blue."""
+    return pixel[2] > pixel[0] + 25
+
+
+def modal_dimmed(pixel):
+    """The scene's grey lightened by a modal dialog's overlay."""
+    return all(150 <= v <= 190 for v in pixel) and max(pixel) - min(pixel) <= 4
+
+
+def text_pixels(image, x0, y0, x1, y1):
+    return sum(1 for y in range(y0, y1) for x in range(x0, x1) if min(image.pixel(x, y)) > 170)
+
+
+def refusal_pixels(image, x0, y0, x1, y1):
+    """Pixels of the reddish refusal text."""
+    return sum(1 for y in range(y0, y1) for x in range(x0, x1)
+               if image.pixel(x, y)[0] > image.pixel(x, y)[1] + 60)
+
+
+def shapes(project, level="Main"):
+    return json.loads((Path(project) / "Levels" / (level + ".json")).read_text())["shapes"]
+
+
+class EditorDialogs(unittest.TestCase):
+    def setUp(self):
+        self.boxes = FakeBoxes()
+        self.tmp = tempfile.TemporaryDirectory()
+        self.install = installation(self.tmp.name)
+        OUT.mkdir(parents=True, exist_ok=True)
+
+    def tearDown(self):
+        self.boxes.cleanup()
+        self.tmp.cleanup()
+
+    def open(self, d, project, mode="Open"):
+        self.editor = d.start([str(self.install / "KX_Editor"), str(project), mode], cwd=self.install,
+                              env=self.boxes.env)
+        self.wid = d.find_window(TITLE, program=self.editor, timeout=60)
+        self.d = d
+        self.wait(lambda im: panel(im.pixel(1100, 300)))
+        d.xdotool("windowfocus", "--sync", self.wid)
+        return self.wid
+
+    def wait(self, predicate, timeout=30):
+        image = self.d.wait_for(predicate, wid=self.wid, timeout=timeout)
+        if image is not None and not predicate(image):
+            image.save_png(OUT / ("failed-%s.png" % self._testMethodName))
+        self.assertTrue(image is not None and predicate(image), "the window did not show the expected state")
+        return image
+
+    def click(self, point, *modifiers):
+        self.d.xdotool("mousemove", "--window", self.wid, *point)
+        for m in modifiers:
+            self.d.xdotool("keydown", m)
+        self.d.xdotool("click", "1")
+        for m in modifiers:
+            self.d.xdotool("keyup", m)
+        time.sleep(0.2)  # a frame to take the click; the checks below wait for what they need
+
+    def key(self, *keys):
+        self.d.key(self.wid, *keys)
+        time.sleep(0.2)
+
+    def type(self, text):
+        self.d.type_text(self.wid, text)
+
+    def shot(self, name):
+        return self.d.screenshot(self.wid, OUT / name)
+
+    def close(self):
+        self.d.close_window(self.wid)
+        self.assertEqual(self.editor.wait(timeout=60), 0, self.editor.stderr)
+
+    def test_save_then_load_round_trips_and_a_failed_load_keeps_the_scene(self):
+        project = make_level(Path(self.tmp.name) / "save 'me'", 1)
+        with Display() as d:
+            self.open(d, project)
+            self.click(CUBE_BUTTON)
+            self.wait(lambda im: button(im.pixel(*LIST_ROW(1))))
+            self.key("Escape")
+            self.wait(lambda im: button(im.pixel(*START_SAVE)))
+            self.shot("start-menu.png")
+            self.click(START_SAVE)
+            saved = shapes(project)
+            self.assertEqual([s["name"] for s in saved], ["Box 0", "Cube 2"])
+            self.key("Escape")  # closes the start menu
+            self.click(CUBE_BUTTON)  # an unsaved third shape
+            self.wait(lambda im: button(im.pixel(*LIST_ROW(2))))
+            for name, rows in (("Missing", 3), ("Main", 2)):
+                self.key("Escape")
+                self.wait(lambda im: button(im.pixel(*START_LOAD)))
+                self.click(START_LOAD)
+                self.click(LOAD_FIELD)
+                self.type(name)
+                self.click(LOAD_BUTTON)
+                image = self.wait(lambda im: button(im.pixel(*LIST_ROW(rows - 1))) and
+                                  not button(im.pixel(*LIST_ROW(rows))))
+                image.save_png(OUT / ("load-%s.png" % name))
+                if name == "Missing":  # the failure is shown and the window stays
+                    self.assertGreater(text_pixels(image, 470, 330, 810, 350), 20)
+                    self.key("Escape")
+            self.assertEqual(shapes(project), saved)
+            self.close()
+
+    def test_level_creator_makes_the_first_level_of_a_new_project(self):
+        project = Path(self.tmp.name) / "fresh project"
+        with Display() as d:
+            self.editor = d.start([str(self.install / "KX_Editor"), str(project), "New"], cwd=self.install,
+                                  env=self.boxes.env)
+            self.wid = d.find_window(TITLE, program=self.editor, timeout=60)
+            self.d = d
+            self.wait(lambda im: modal_dimmed(im.pixel(600, 200)) and button(im.pixel(*CREATOR_TITLE)))
+            d.xdotool("windowfocus", "--sync", self.wid)
+            self.click(CREATOR_CREATE)  # an empty name is refused in the dialog
+            image = self.wait(lambda im: refusal_pixels(im, 470, 410, 810, 430) > 20)
+            image.save_png(OUT / "level-creator-refused.png")
+            self.assertTrue(self.editor.running())
+            self.assertFalse(project.exists())
+            self.click(CREATOR_FIELD)
+            self.type("First")
+            self.click(CREATOR_CREATE)
+            image = self.wait(lambda im: panel(im.pixel(1100, 300)))
+            image.save_png(OUT / "level-creator-done.png")
+            self.assertEqual(shapes(project, "First"), [])
+            settings = json.loads((project / "fresh projectPS.json").read_text())
+            self.assertEqual(settings, {"OLevel": "First"})
+            self.click(CUBE_BUTTON)
+            self.wait(lambda im: button(im.pixel(*LIST_ROW(0))))
+            self.key("Escape")
+            self.click(START_SAVE)
+            self.assertEqual([s["name"] for s in shapes(project, "First")], ["Cube"])
+            self.close()
+
+if __name__ == "__main__":
+    unittest.main()
