@@ -57,8 +57,12 @@ void gui::contentWindow(std::vector<shapeProp>& scene, std::vector<materialProp>
     ImGui::BeginChild("Content", ImVec2(right, 130), true);
     const int columns = std::max(1, static_cast<int>(right / 75));
     std::optional<size_t> deleteTemplate;
-    for (size_t k = 9; k < Shapes::VShapes.size(); ++k) {
-        const std::optional<int> chosen = Tile(k, 9, columns, "##shape", Shapes::VShapes[k].name, 103);
+    // Imported models have tiles; the built-in shape types have the Creation window.
+    std::optional<size_t> firstTile;
+    for (size_t k = 0; k < Shapes::VShapes.size(); ++k) {
+        if (Shapes::VShapes[k].type <= kSkybox) continue;
+        if (!firstTile) firstTile = k;
+        const std::optional<int> chosen = Tile(k, *firstTile, columns, "##shape", Shapes::VShapes[k].name, 103);
         if (chosen == 0) newShape(Shapes::VShapes[k].type, scene, materials);
         if (chosen == 1) deleteTemplate = k;
     }

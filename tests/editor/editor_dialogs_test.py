@@ -5,6 +5,7 @@ import json
 import os
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 from pathlib import Path
@@ -28,6 +29,8 @@ LOAD_FIELD, LOAD_BUTTON = (560, 291), (480, 317)
 TEXT_CODE, IMPORT, MATERIAL = (267, 569), (267, 621), (267, 647)
 TILE = lambda n: (420 + 79 * n, 566)  # noqa: E731
 CENTRE = (640, 360)
+BROWSER_FIELD, BROWSER_CHOOSE_FOLDER = (500, 515), (470, 221)
+CLASS_FIELD, CLASS_CREATE = (330, 608), (300, 660)
 CREATOR_TITLE, CREATOR_FIELD, CREATOR_CREATE = (640, 318), (597, 368), (497, 394)
 ASSIST_INPUT = (1130, 694)
 
@@ -43,6 +46,14 @@ def installation(tmp):
 def make_level(project, count):
     subprocess.run([str(xharness.TOOLS / "kx_make_level"), str(project), "Main", str(count)], check=True)
     return Path(project)
+
+
+def wait_until(condition, timeout=30):
+    """Polls a condition (a guard against a hanging test, not a timing check)."""
+    deadline = time.time() + timeout
+    while time.time() < deadline and not condition():
+        time.sleep(0.1)
+    return condition()
 
 
 def panel(pixel):
@@ -182,6 +193,7 @@ class EditorDialogs(unittest.TestCase):
             self.click(START_SAVE)
             self.assertEqual([s["name"] for s in shapes(project, "First")], ["Cube"])
             self.close()
+
 
 if __name__ == "__main__":
     unittest.main()

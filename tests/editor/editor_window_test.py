@@ -117,7 +117,8 @@ class EditorWindow(unittest.TestCase):
                     editor, wid = self.open(d, project, "New")
                     self.assertEqual(d.window_geometry(wid), (1280, 720))
                     # Without a level the Level Creator asks for one over the dimmed scene.
-                    image = d.wait_for(lambda im: bluish(im.pixel(*LEVEL_CREATOR_TITLE)), wid=wid)
+                    image = d.wait_for(lambda im: bluish(im.pixel(*LEVEL_CREATOR_TITLE)) and
+                                       dimmed(im.pixel(600, 200)), wid=wid)
                     image.save_png(OUT / shot)
                     self.assertTrue(bluish(image.pixel(*LEVEL_CREATOR_TITLE)), image.pixel(*LEVEL_CREATOR_TITLE))
                     self.assertTrue(dimmed(image.pixel(600, 200)), image.pixel(600, 200))
