@@ -121,8 +121,12 @@ class EditorDialogs(unittest.TestCase):
         time.sleep(0.2)  # a frame to take the click; the checks below wait for what they need
 
     def key(self, *keys):
-        self.d.key(self.wid, *keys)
-        time.sleep(0.2)
+        """Holds each key over a few frames: the editor's shortcuts read the key state once a frame."""
+        for k in keys:
+            self.d.xdotool("keydown", "--window", self.wid, k)
+            time.sleep(0.15)
+            self.d.xdotool("keyup", "--window", self.wid, k)
+            time.sleep(0.15)
 
     def type(self, text):
         self.d.type_text(self.wid, text)
