@@ -194,37 +194,41 @@ void saveLoad::saveLevel(std::vector<shapeProp> shapes, std::string project, std
     }
 }
 
+std::string saveLoad::levelRefusal(const std::vector<shapeProp>& shapes, const std::vector<materialProp>& materials) {
+    for (const shapeProp& s : shapes) {
+        if (s.vert.empty() || s.indices.empty() || s.VColors.size() != s.vert.size())
+            return "Cannot save shape with incomplete mesh geometry: " + s.name;
+        if (std::string refusal = nonFiniteRefusal(s); !refusal.empty()) return refusal;
+    }
+    return nonFiniteRefusal(materials);
+}
+
+json saveLoad::levelDocument(const LevelContents& level) {
+    json document = json::object();
+    document["version"] = 0;
+    json shapeArray = EmptyArray(level.shapes.size());
+    for (const shapeProp& s : level.shapes) shapeArray.push_back(shapeToJson(s));
+    document["shapes"] = std::move(shapeArray);
+    document["ABI"] = level.abi;
+    document["shadowMapSize"] = level.shadowMap;
+    document["Objects"] = level.objects;
+    document["UIPath"] = level.uiPath;
+    document["fontPath"] = level.fontPath;
+    document["materials"] = materialsToJson(level.materials);
+    document["sounds"] = level.sounds;
+    return document;
+}
+
 void saveLoad::FileSaver(std::vector<shapeProp> shapes, std::string project, std::string level, std::string abi,
                          int32_t shadowMap, std::vector<int32_t> objects, std::string uiPath, std::string fontPath,
                          std::vector<materialProp> materials, std::vector<std::string> sounds) {
-    json document = json::object();
-    document["version"] = 0;
-    json shapeArray = EmptyArray(shapes.size());
-    for (const shapeProp& s : shapes) {
-        if (s.vert.empty() || s.indices.empty() || s.VColors.size() != s.vert.size()) {
-            fail("Cannot save shape with incomplete mesh geometry: " + s.name);
-            return;
-        }
-        if (std::string refusal = nonFiniteRefusal(s); !refusal.empty()) {
-            fail(std::move(refusal));
-            return;
-        }
-        shapeArray.push_back(shapeToJson(s));
-    }
-    document["shapes"] = std::move(shapeArray);
-    if (std::string refusal = nonFiniteRefusal(materials); !refusal.empty()) {
+    if (std::string refusal = levelRefusal(shapes, materials); !refusal.empty()) {
         fail(std::move(refusal));
         return;
     }
-    document["ABI"] = std::move(abi);
-    document["shadowMapSize"] = shadowMap;
-    document["Objects"] = std::move(objects);
-    document["UIPath"] = std::move(uiPath);
-    document["fontPath"] = std::move(fontPath);
-    document["materials"] = materialsToJson(materials);
-    document["sounds"] = std::move(sounds);
-
-    const std::string text = serialize(document);
+    const LevelContents contents{std::move(shapes), std::move(abi),      shadowMap,         std::move(objects),
+                                 std::move(uiPath), std::move(materials), std::move(sounds), std::move(fontPath)};
+    const std::string text = levelText(contents);
     switch (ReplaceFileContent(levelPath(project, level), text)) {
         case ReplaceResult::Ok: break;
         case ReplaceResult::OpenFailed: fail("Failed to open level file for writing: " + level); break;

@@ -33,7 +33,7 @@ public:
     void saveLevel(std::vector<shapeProp> shapes, std::string project, std::string level, std::string abi,
                    int32_t shadowMap, std::vector<int32_t> objects, std::string uiPath, std::string fontPath,
                    std::vector<materialProp> materials, std::vector<std::string> sounds);
-    // Builds and writes the document; exceptions pass to saveLevel.
+    // Refuses unsavable content, then writes the level text safely; exceptions pass to saveLevel.
     void FileSaver(std::vector<shapeProp> shapes, std::string project, std::string level, std::string abi,
                    int32_t shadowMap, std::vector<int32_t> objects, std::string uiPath, std::string fontPath,
                    std::vector<materialProp> materials, std::vector<std::string> sounds);
@@ -55,6 +55,15 @@ public:
     static std::string nonFiniteRefusal(const std::vector<materialProp>& materials);  // the first one
     // The text of a project file: four-space indentation, strict UTF-8.
     static std::string serialize(const json& document);
+    // The first refusal of a level's content: a shape with incomplete geometry or non-finite
+    // values, then a material with non-finite values; "" when it can be saved.
+    static std::string levelRefusal(const std::vector<shapeProp>& shapes, const std::vector<materialProp>& materials);
+
+    struct LevelContents;
+    // The level document, and its text streamed without building the document: equal to
+    // serialize(levelDocument(level)). Strings that are not valid UTF-8 raise the library's error.
+    static json levelDocument(const LevelContents& level);
+    static std::string levelText(const LevelContents& level);
 
     // --- Level reader ---------------------------------------------------------------
     // Reads project/Levels/level.json into the outputs; on failure they stay as they were.

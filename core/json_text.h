@@ -1,0 +1,84 @@
+// Streaming JSON text in exactly the form of the library's dump(4, ' ', false, strict): one
+// member or element per line, four spaces per level, "{}" and "[]" for empty containers.
+// Members are written in the order given, so callers give object keys in ascending byte order
+// as the library's default object keeps them. Numbers and strings go through the library's
+// own number formatter and serializer.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace jsonText {
+
+using json = nlohmann::json;
+
+class Writer {
+public:
+    // Appends to out, which holds the whole text once the outermost container is closed.
+    explicit Writer(std::string& out);
+
+    void beginObject();
+    void beginArray();
+    void end();  // closes the innermost object or array
+
+    // A member name inside an object; plain names that need no escape.
+    void key(std::string_view name);
+
+    void number(double value);  // null when not finite, as the library writes it
+    void number(int64_t value);
+    void number(uint64_t value);
+    void number(float value) { number(static_cast<double>(value)); }
+    void number(int32_t value) { number(static_cast<int64_t>(value)); }
+    void number(uint32_t value) { number(static_cast<uint64_t>(value)); }
+    void boolean(bool value);
+    // Throws the library's type error 316 for text that is not valid UTF-8.
+    void text(const std::string& value);
+    // Any value, serialised by the library at the current depth.
+    void value(const json& value);
+
+    void floats(const float* values, size_t count);  // an array of count floats
+    void uints(const std::vector<uint32_t>& values);
+    // An array with one array of the N components per vector.
+    template <size_t N, typename Vec>
+    void vectors(const std::vector<Vec>& values) {
+        beginArray();
+        for (const Vec& v : values) floats(&v[0], N);
+        end();
+    }
+
+private:
+    struct Frame {
+        bool array;
+        bool empty;
+    };
+    // Text is gathered in a chunk and appended to out_ in large pieces.
+    static constexpr size_t kChunk = 1 << 16;
+    static constexpr size_t kLongest = 128;  // room that every small write may take
+
+    void flush();
+    void room() {
+        if (used_ > kChunk - kLongest) flush();
+    }
+    void put(std::string_view text);
+    void put(char c) { chunk_[used_++] = c; }
+    void prefix();  // separator and indentation before a value in an array
+    void indent(size_t depth);
+    void rawNumber(double value);
+    template <typename Integer>
+    void rawInteger(Integer value);
+    template <typename T, typename Append>
+    void numbers(const T* values, size_t count, Append append);
+
+    std::string& out_;
+    nlohmann::detail::serializer<json> library_;
+    std::vector<Frame> frames_;
+    std::unique_ptr<char[]> chunk_;
+    size_t used_ = 0;
+};
+
+}  // namespace jsonText
