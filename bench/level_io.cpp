@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     }
 
     std::printf("level of %d shapes, %.1f MB\n", count, text.size() / 1e6);
-    // The writer builds, serialises, frees its document and writes the file safely (new file,
+    // The writer copies its inputs, streams the level text and writes the file safely (new file,
     // flushed to disk, renamed); the reader opens, parses, converts and frees its document.
     std::printf("write %.3f s  bare dump  %.3f s  ratio %.2f  (bare dump + plain file write %.3f s, ratio %.2f)\n",
                 write, bareDump, write / bareDump, bareDump + bareWrite, write / (bareDump + bareWrite));

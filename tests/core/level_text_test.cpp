@@ -10,6 +10,7 @@
 
 #include "core/saveLoad.h"
 #include "tests/core/project_fixture.h"
+#include "tests/core/rigged_shape.h"
 
 using fixture::ReadFile;
 using fixture::TempDir;
@@ -72,42 +73,18 @@ shapeProp EveryField() {
     return s;
 }
 
-// An imported model with every kind of animation record.
+// An imported model with every kind of animation record, and empty ones beside them.
 shapeProp Animated() {
-    shapeProp s = Mesh("Rig \xe2\x98\x83");
-    s.activeSceneIndex = 0;
-    shapeNode root;
-    root.name = "root";
-    root.children = {1, 2};
-    root.rotation = {0.1f, 0.2f, 0.3f, 0.9f};
-    shapeNode arm;
-    arm.name = "arm \"left\"";
-    arm.parentIndex = 0;
-    arm.meshIndex = 0;
-    arm.skinIndex = 0;
-    arm.hasMatrix = true;
-    arm.matrix = float4x4::Translation(1, 2, 3);
-    s.nodes = {root, arm, shapeNode{}};
-    s.scenes = {{"Scene", {0}}, {"", {}}};
-    s.skins = {{"Skin", 0, {0}}, {"Empty", -1, {}}};
-    bone b;
-    b.name = "arm";
-    b.nodeIndex = 1;
-    b.inverseBindMatrix = float4x4::Identity();
-    b.weights = {{0, 0.25f}, {1, 1.0f}};
-    s.bones = {b, bone{}};
-    shapeAnimation clip;
-    clip.name = "Wave";
-    clip.start = 0.1f;
-    clip.end = 1.5f;
-    shapeAnimationSampler sampler;
-    sampler.interpolation = "CUBICSPLINE";
-    sampler.inputTimes = {0, 1.5f};
-    sampler.outputValues = {0, 0, 0, 1, 1, 1, 0, 0, 0, 2, 2, 2, 0, 0, 0, 3, 3, 3};
-    sampler.outputComponents = 3;
-    clip.samplers = {sampler, shapeAnimationSampler{}};
-    clip.channels = {{0, 1, kPathTranslation, 3, ""}, {1, 0, kPathPointer, 3, "/nodes/0/translation"}};
-    s.animations = {clip, shapeAnimation{}};
+    shapeProp s = fixture::RiggedShape();
+    s.name = "Rig \xe2\x98\x83";
+    s.nodes[1].name = "arm \"left\"";
+    s.nodes.emplace_back();
+    s.scenes.push_back({"", {}});
+    s.skins.push_back({"Empty", -1, {}});
+    s.bones.emplace_back();
+    s.animations[0].start = 0.1f;
+    s.animations[0].samplers.emplace_back();
+    s.animations.emplace_back();
     return s;
 }
 
