@@ -1,10 +1,12 @@
 // The OBJ line reader: positions, texture coordinates, material zones and fan-triangulated faces.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "core/mesh_import.h"
+#include "core/obj_float.h"
 #include "core/vertex_key_map.h"
 
 namespace meshImport {
@@ -12,41 +14,53 @@ namespace {
 
 constexpr uint64_t kMaxElements = std::numeric_limits<uint32_t>::max();  // 2^32 - 1
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\n'; }
+// White space inside a line; a newline ends the line.
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
-// Reads one line the way stream extraction does: tokens and numbers separated by white space.
-class LineCursor {
+// Walks the text line by line, reading tokens and numbers the way stream extraction does:
+// separated by white space, never past the end of the current line.
+class TextCursor {
 public:
-    explicit LineCursor(std::string_view line) : p_(line.data()), end_(line.data() + line.size()) {}
+    explicit TextCursor(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
 
+    bool AtEnd() const { return p_ == end_; }
+
+    // Moves to the start of the next line.
+    void NextLine() {
+        const void* newline = std::memchr(p_, '\n', static_cast<size_t>(end_ - p_));
+        p_ = newline ? static_cast<const char*>(newline) + 1 : end_;
+    }
+
+    // The next token of the line; empty at the end of the line.
     std::string_view Token() {
-        SkipSpace();
+        SkipBlanks();
         const char* start = p_;
-        while (p_ != end_ && !IsSpace(*p_)) ++p_;
+        while (p_ != end_ && !IsBlank(*p_) && *p_ != '\n') ++p_;
         return {start, static_cast<size_t>(p_ - start)};
     }
 
     // A float as stream extraction reads it; non-finite values and unreadable text fail.
     bool Float(float& out) {
-        SkipSpace();
+        SkipBlanks();
         const char* start = p_;
         if (start != end_ && *start == '+' && start + 1 != end_ && *(start + 1) != '-' && *(start + 1) != '+')
             ++start;
-        auto [next, ec] = std::from_chars(start, end_, out);
+        auto [next, ec] = ParseFloat(start, end_, out);
         if (ec != std::errc() || !std::isfinite(out)) return false;
         p_ = next;
         return true;
     }
 
 private:
-    void SkipSpace() {
-        while (p_ != end_ && IsSpace(*p_)) ++p_;
+    void SkipBlanks() {
+        while (p_ != end_ && IsBlank(*p_)) ++p_;
     }
     const char* p_;
     const char* end_;
 };
 
-// Bits of a coordinate for hashing; 0 and -0 compare equal, so both hash as 0.
+// Bits of a coordinate; 0 and -0 compare equal, so both give the bits of 0. Without NaNs, two
+// positions are equal exactly when their coordinate bits are.
 uint32_t CoordinateBits(float v) {
     if (v == 0) v = 0;
     uint32_t bits;
@@ -54,58 +68,63 @@ uint32_t CoordinateBits(float v) {
     return bits;
 }
 
-size_t HashPosition(const float3& p) {
-    uint64_t h = (uint64_t(CoordinateBits(p.x)) << 32 | CoordinateBits(p.y)) * 0x9E3779B97F4A7C15ull;
-    h ^= CoordinateBits(p.z) + (h >> 29);
-    return static_cast<size_t>(h * 0xC2B2AE3D27D4EB4Full >> 17);
+// The positions that candidates (indices into positions) name, each value once, in first-use
+// order and as first used. Sorting by value keeps the memory walks in order, where a hash set
+// of values would jump about.
+template <class Order>
+std::vector<float3> DistinctPositions(const std::vector<float3>& positions, const std::vector<uint32_t>& candidates) {
+    struct Entry {
+        uint64_t xy;
+        uint32_t z;
+        Order order;
+    };
+    std::vector<Entry> entries(candidates.size());
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        const float3& p = positions[candidates[i]];
+        entries[i] = {uint64_t(CoordinateBits(p.x)) << 32 | CoordinateBits(p.y), CoordinateBits(p.z),
+                      static_cast<Order>(i)};
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.xy != b.xy) return a.xy < b.xy;
+        if (a.z != b.z) return a.z < b.z;
+        return a.order < b.order;
+    });
+    std::vector<uint8_t> firstUse(candidates.size(), 0);
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (i == 0 || entries[i].xy != entries[i - 1].xy || entries[i].z != entries[i - 1].z)
+            firstUse[entries[i].order] = 1;
+    entries = {};
+    std::vector<float3> distinct;
+    for (size_t i = 0; i < candidates.size(); ++i)
+        if (firstUse[i]) distinct.push_back(positions[candidates[i]]);
+    return distinct;
 }
 
-// One material zone: its distinct positions in first-use order, kept distinct by an
-// open-addressing set of indices into the list (exact float comparison).
-class ZoneBuilder {
-public:
-    void Add(const float3& p) {
-        if ((positions.size() + 1) * 2 > slots_.size()) Grow();
-        const size_t mask = slots_.size() - 1;
-        for (size_t i = HashPosition(p) & mask;; i = (i + 1) & mask) {
-            if (slots_[i] == kEmpty) {
-                slots_[i] = static_cast<uint32_t>(positions.size());
-                positions.push_back(p);
-                return;
-            }
-            if (positions[slots_[i]] == p) return;
-        }
-    }
-
-    std::vector<float3> positions;
-
-private:
-    static constexpr uint32_t kEmpty = UINT32_MAX;
-
-    void Grow() {
-        slots_.assign(slots_.empty() ? 64 : slots_.size() * 2, kEmpty);
-        const size_t mask = slots_.size() - 1;
-        for (uint32_t k = 0; k < positions.size(); ++k) {
-            size_t i = HashPosition(positions[k]) & mask;
-            while (slots_[i] != kEmpty) i = (i + 1) & mask;
-            slots_[i] = k;
-        }
-    }
-
-    std::vector<uint32_t> slots_;
-};
+std::vector<float3> DistinctPositions(const std::vector<float3>& positions, const std::vector<uint32_t>& candidates) {
+    if (candidates.size() <= std::numeric_limits<uint32_t>::max())
+        return DistinctPositions<uint32_t>(positions, candidates);
+    return DistinctPositions<uint64_t>(positions, candidates);
+}
 
 }  // namespace
 
 bool parseObjIndex(std::string_view text, uint64_t count, int64_t& out) {
     if (text.empty() || count == 0) return false;
-    const char* first = text.data();
-    const char* last = first + text.size();
-    // The base-10 string-to-integer conversion accepts one leading '+' before the digits.
-    if (*first == '+' && first + 1 != last && *(first + 1) != '-' && *(first + 1) != '+') ++first;
-    int64_t value = 0;
-    auto [next, ec] = std::from_chars(first, last, value, 10);
-    if (ec != std::errc() || next != last || value == 0) return false;
+    const char* p = text.data();
+    const char* last = p + text.size();
+    // The base-10 string-to-integer conversion: one optional '+' or '-', then only digits.
+    const bool negative = *p == '-';
+    if (negative || (*p == '+' && p + 1 != last && *(p + 1) != '-' && *(p + 1) != '+')) ++p;
+    if (p == last) return false;
+    constexpr uint64_t kLimit = uint64_t(1) << 63;  // magnitude of the most negative 64-bit value
+    uint64_t magnitude = 0;
+    for (; p != last; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - unsigned('0');
+        if (digit > 9 || magnitude > (kLimit - digit) / 10) return false;
+        magnitude = magnitude * 10 + digit;
+    }
+    if (magnitude == 0 || (!negative && magnitude == kLimit)) return false;
+    const int64_t value = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
     const int64_t index = value > 0 ? value - 1 : static_cast<int64_t>(count) + value;
     out = index;
     return index >= 0 && static_cast<uint64_t>(index) < count;
@@ -117,26 +136,25 @@ bool ReadObj(std::string_view text, MeshData& out) {
     MeshData mesh;
     VertexKeyMap keys;
     std::unordered_map<std::string, int32_t> zoneIds;
-    std::unordered_map<int32_t, ZoneBuilder> zones;
-    ZoneBuilder* currentZoneBuilder = nullptr;
+    // Per zone, the positions its faces use, by index; an index repeats only when the zone
+    // was left and taken up again.
+    std::unordered_map<int32_t, std::vector<uint32_t>> zones;
+    std::vector<uint32_t>* currentZoneList = nullptr;
     int32_t currentZone = -1;
     std::vector<uint32_t> face;
-    // The zone each output vertex was last added to: repeated corners skip the zone's set.
-    std::vector<int32_t> vertexZone;
+    // The zone each position was last added to: repeated uses skip the zone's set.
+    std::vector<int32_t> positionZone;
 
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t newline = text.find('\n', pos);
-        if (newline == std::string_view::npos) newline = text.size();
-        LineCursor line(text.substr(pos, newline - pos));
-        pos = newline + 1;
-
+    TextCursor line(text);
+    for (; !line.AtEnd(); line.NextLine()) {
         const std::string_view keyword = line.Token();
         if (keyword == "v") {
             float3 p;
             if (!line.Float(p.x) || !line.Float(p.y) || !line.Float(p.z)) return false;
             if (positions.size() >= kMaxElements) return false;
             positions.push_back(p);
+            keys.AddPosition();
+            positionZone.push_back(-1);
         } else if (keyword == "vt") {
             float2 t;
             if (!line.Float(t.x) || !line.Float(t.y)) return false;
@@ -144,56 +162,58 @@ bool ReadObj(std::string_view text, MeshData& out) {
             texcoords.push_back(t);
         } else if (keyword == "usemtl") {
             const std::string_view name = line.Token();
-            if (name.empty()) continue;
+            if (name.empty()) continue;  // the current zone stays
             auto [it, inserted] = zoneIds.try_emplace(std::string(name), static_cast<int32_t>(zoneIds.size()));
             currentZone = it->second;
-            currentZoneBuilder = nullptr;  // the zone itself appears with its first triangle
+            currentZoneList = nullptr;  // the zone itself appears with its first face
         } else if (keyword == "f") {
             face.clear();
+            if (currentZone >= 0 && !currentZoneList) currentZoneList = &zones[currentZone];
             for (std::string_view token = line.Token(); !token.empty() && token[0] != '#'; token = line.Token()) {
-                const size_t slash = token.find('/');
-                const std::string_view posText = token.substr(0, slash);
+                // Position, texture and normal parts, split at the first two slashes.
+                const char* end = token.data() + token.size();
+                const char* slash = token.data();
+                while (slash != end && *slash != '/') ++slash;
+                const std::string_view posText(token.data(), static_cast<size_t>(slash - token.data()));
                 std::string_view texText;
-                if (slash != std::string_view::npos) {
-                    const size_t slash2 = token.find('/', slash + 1);
-                    texText = token.substr(slash + 1, slash2 == std::string_view::npos ? std::string_view::npos
-                                                                                        : slash2 - slash - 1);
+                if (slash != end) {
+                    const char* slash2 = slash + 1;
+                    while (slash2 != end && *slash2 != '/') ++slash2;
+                    texText = {slash + 1, static_cast<size_t>(slash2 - slash - 1)};
                 }
                 int64_t posIndex = 0;
                 if (!parseObjIndex(posText, positions.size(), posIndex)) return false;
                 int64_t texIndex = -1;
                 if (!texText.empty() && !parseObjIndex(texText, texcoords.size(), texIndex)) return false;
 
-                const uint64_t key = static_cast<uint64_t>(posIndex) << 32 | static_cast<uint32_t>(texIndex + 1);
-                uint32_t* slot = keys.FindOrInsert(key);
+                const auto position = static_cast<uint32_t>(posIndex);
+                const float3& p = positions[position];
+                uint32_t* slot = keys.FindOrInsert(position, static_cast<uint32_t>(texIndex + 1));
                 if (*slot == VertexKeyMap::kNone) {
                     if (mesh.vert.size() >= kMaxElements) return false;
-                    const float3& p = positions[static_cast<size_t>(posIndex)];
                     *slot = static_cast<uint32_t>(mesh.vert.size());
                     mesh.vert.emplace_back(p, 1.0f);
                     mesh.UV.push_back(texIndex >= 0 ? texcoords[static_cast<size_t>(texIndex)] : PlanarUV(p.x, p.z));
                     mesh.VColors.emplace_back(1.0f, 1.0f, 1.0f);
-                    vertexZone.push_back(-1);
                 }
                 face.push_back(*slot);
+                // A fan's triangles meet the corners in corner order, so the zone takes them here.
+                if (currentZoneList && positionZone[position] != currentZone) {
+                    positionZone[position] = currentZone;
+                    currentZoneList->push_back(position);
+                }
             }
             if (face.size() < 3) return false;
-            if (currentZone >= 0 && !currentZoneBuilder) currentZoneBuilder = &zones[currentZone];
             for (size_t i = 2; i < face.size(); ++i) {
-                const uint32_t tri[3] = {face[0], face[i - 1], face[i]};
-                for (uint32_t v : tri) {
-                    mesh.indices.push_back(v);
-                    if (currentZoneBuilder && vertexZone[v] != currentZone) {
-                        vertexZone[v] = currentZone;
-                        currentZoneBuilder->Add(mesh.vert[v].xyz());
-                    }
-                }
+                mesh.indices.push_back(face[0]);
+                mesh.indices.push_back(face[i - 1]);
+                mesh.indices.push_back(face[i]);
             }
         }
     }
     if (mesh.vert.empty() || mesh.indices.empty()) return false;
 
-    for (auto& [id, zone] : zones) mesh.MatZones.emplace(id, std::move(zone.positions));
+    for (const auto& [id, zone] : zones) mesh.MatZones.emplace(id, DistinctPositions(positions, zone));
     out = std::move(mesh);
     return true;
 }
