@@ -2,6 +2,7 @@
 // skins with their bone weights and animation clips.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "core/gltf_accessor.h"
@@ -37,6 +38,8 @@ struct GltfReader {
     void Reserve();
     bool Primitive(const tinygltf::Primitive& p, int32_t skin);
     bool Weights(const tinygltf::Primitive& p, int32_t skin, uint32_t base, uint64_t count);
+    template <class Index>
+    bool AppendIndices(const AccessorSpan& span, uint64_t count, uint32_t base, std::vector<float3>& zone);
 };
 
 bool GltfReader::Nodes() {
@@ -287,6 +290,23 @@ void GltfReader::Reserve() {
     out.mesh.indices.reserve(indices);
 }
 
+// Appends the primitive's indices, each below its vertex count, offset by base, and the
+// position of each to the zone.
+template <class Index>
+bool GltfReader::AppendIndices(const AccessorSpan& span, uint64_t count, uint32_t base, std::vector<float3>& zone) {
+    MeshData& mesh = out.mesh;
+    const unsigned char* src = span.data;
+    for (uint64_t i = 0; i < span.count; ++i, src += span.stride) {
+        Index index;
+        std::memcpy(&index, src, sizeof index);
+        if (index >= count) return false;
+        const uint32_t vertex = base + static_cast<uint32_t>(index);
+        mesh.indices.push_back(vertex);
+        zone.push_back(mesh.vert[vertex].xyz());
+    }
+    return true;
+}
+
 bool GltfReader::Primitive(const tinygltf::Primitive& p, int32_t skin) {
     if (p.mode != TINYGLTF_MODE_TRIANGLES && p.mode != -1) return false;
     MeshData& mesh = out.mesh;
@@ -317,42 +337,40 @@ bool GltfReader::Primitive(const tinygltf::Primitive& p, int32_t skin) {
     if (indexCount % 3 != 0) return false;
 
     const auto base = static_cast<uint32_t>(mesh.vert.size());
-    mesh.vert.resize(base + count);
-    mesh.UV.resize(base + count);
-    mesh.VColors.resize(base + count, float3(1, 1, 1));
-    CopyAccessor(positions, ValueType::Float, 4, mesh.vert.data() + base, sizeof(float4));
-    for (uint64_t i = base; i < mesh.vert.size(); ++i) {
-        float4& v = mesh.vert[i];
-        v.w = 1;
+    // Positions are three floats each (checked above); the fourth component is 1.
+    const unsigned char* src = positions.data;
+    for (uint64_t i = 0; i < count; ++i, src += positions.stride) {
+        float xyz[3];
+        std::memcpy(xyz, src, sizeof xyz);
         // Non-finite positions cannot be drawn or saved.
-        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return false;
+        if (!std::isfinite(xyz[0]) || !std::isfinite(xyz[1]) || !std::isfinite(xyz[2])) return false;
+        mesh.vert.emplace_back(xyz[0], xyz[1], xyz[2], 1.0f);
     }
+    mesh.VColors.resize(base + count, float3(1, 1, 1));
     if (!Weights(p, skin, base, count)) return false;
     if (hasUV) {
+        mesh.UV.resize(base + count);
         CopyAccessor(texcoords, ValueType::Float, 2, mesh.UV.data() + base, sizeof(float2));
     } else {
-        for (uint64_t i = base; i < mesh.vert.size(); ++i) mesh.UV[i] = PlanarUV(mesh.vert[i].x, mesh.vert[i].z);
-    }
-
-    const size_t firstIndex = mesh.indices.size();
-    mesh.indices.resize(firstIndex + indexCount);
-    uint32_t* indices = mesh.indices.data() + firstIndex;
-    if (p.indices >= 0) {
-        CopyAccessor(indexSpan, ValueType::Uint32, 1, indices, sizeof(uint32_t));
-        for (uint64_t i = 0; i < indexCount; ++i) {
-            if (indices[i] >= count) return false;
-            indices[i] += base;
-        }
-    } else {
-        for (uint64_t i = 0; i < indexCount; ++i) indices[i] = base + static_cast<uint32_t>(i);
+        for (uint64_t i = base; i < mesh.vert.size(); ++i) mesh.UV.push_back(PlanarUV(mesh.vert[i].x, mesh.vert[i].z));
     }
 
     const int32_t zone = zoneCounter++;
     if (p.material >= 0) mesh.MatAssignments[zone] = p.material;
     std::vector<float3>& zonePositions = mesh.MatZones[zone];
     zonePositions.reserve(indexCount);
-    for (uint64_t i = 0; i < indexCount; ++i) zonePositions.push_back(mesh.vert[indices[i]].xyz());
-    return true;
+    if (p.indices < 0) {
+        for (uint64_t i = 0; i < indexCount; ++i) {
+            mesh.indices.push_back(base + static_cast<uint32_t>(i));
+            zonePositions.push_back(mesh.vert[base + i].xyz());
+        }
+        return true;
+    }
+    switch (indexSpan.componentType) {
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return AppendIndices<uint8_t>(indexSpan, count, base, zonePositions);
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: return AppendIndices<uint16_t>(indexSpan, count, base, zonePositions);
+        default: return AppendIndices<uint32_t>(indexSpan, count, base, zonePositions);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // saveLoad::ImportMesh: dispatch by extension, whole-file reading and the all-or-nothing commit.
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -19,17 +20,25 @@ std::string Extension(const std::string& fileName) {
     return dot == std::string::npos ? std::string() : fileName.substr(dot);
 }
 
-bool ReadWholeFile(std::ifstream& in, std::string& out) {
+// A file's bytes; the buffer is not cleared before the read fills it.
+struct FileBytes {
+    std::unique_ptr<char[]> data;
+    size_t size = 0;
+    std::string_view View() const { return {data.get(), size}; }
+};
+
+bool ReadWholeFile(std::ifstream& in, FileBytes& out) {
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     if (!in || size < 0) return false;
     in.seekg(0, std::ios::beg);
-    out.resize(static_cast<size_t>(size));
-    in.read(out.data(), size);
+    out.data = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(size));
+    out.size = static_cast<size_t>(size);
+    in.read(out.data.get(), size);
     return static_cast<bool>(in) && in.gcount() == size;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out) {
+bool ReadWholeFile(const std::string& path, FileBytes& out) {
     std::ifstream in(path, std::ios::binary);
     return in.is_open() && ReadWholeFile(in, out);
 }
@@ -60,9 +69,9 @@ bool saveLoad::ImportMesh(const std::string& path, shapeProp& shape, gfx::Device
     try {
         std::ifstream in(path, std::ios::binary);
         if (!in.is_open() || ext != ".obj") return false;
-        std::string text;
+        FileBytes text;
         meshImport::MeshData mesh;
-        if (!ReadWholeFile(in, text) || !meshImport::ReadObj(text, mesh)) return false;
+        if (!ReadWholeFile(in, text) || !meshImport::ReadObj(text.View(), mesh)) return false;
         mesh.MatAssignments.clear();
         CommitMesh(mesh, fileName, shape);
         return true;
@@ -75,9 +84,9 @@ bool saveLoad::ImportMesh(const std::string& path, shapeProp& shape, gfx::Device
 
 bool saveLoad::importGltfMesh(const std::string& path, shapeProp& shape) {
     try {
-        std::string bytes;
+        FileBytes bytes;
         meshImport::GltfData data;
-        if (path.empty() || !ReadWholeFile(path, bytes) || !meshImport::ReadGltf(bytes, FolderOf(path), data))
+        if (path.empty() || !ReadWholeFile(path, bytes) || !meshImport::ReadGltf(bytes.View(), FolderOf(path), data))
             return false;
         CommitMesh(data.mesh, FileName(path), shape);
         shape.nodes = std::move(data.nodes);
