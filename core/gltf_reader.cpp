@@ -355,21 +355,21 @@ bool GltfReader::Primitive(const tinygltf::Primitive& p, int32_t skin) {
         for (uint64_t i = base; i < mesh.vert.size(); ++i) mesh.UV.push_back(PlanarUV(mesh.vert[i].x, mesh.vert[i].z));
     }
 
-    const int32_t zone = zoneCounter++;
-    if (p.material >= 0) mesh.MatAssignments[zone] = p.material;
-    std::vector<float3>& zonePositions = mesh.MatZones[zone];
-    zonePositions.reserve(indexCount);
+    const int32_t zoneId = zoneCounter++;
+    if (p.material >= 0) mesh.MatAssignments[zoneId] = p.material;
+    std::vector<float3>& zone = mesh.MatZones[zoneId];
+    zone.reserve(indexCount);
     if (p.indices < 0) {
         for (uint64_t i = 0; i < indexCount; ++i) {
             mesh.indices.push_back(base + static_cast<uint32_t>(i));
-            zonePositions.push_back(mesh.vert[base + i].xyz());
+            zone.push_back(mesh.vert[base + i].xyz());
         }
         return true;
     }
     switch (indexSpan.componentType) {
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return AppendIndices<uint8_t>(indexSpan, count, base, zonePositions);
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: return AppendIndices<uint16_t>(indexSpan, count, base, zonePositions);
-        default: return AppendIndices<uint32_t>(indexSpan, count, base, zonePositions);
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return AppendIndices<uint8_t>(indexSpan, count, base, zone);
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: return AppendIndices<uint16_t>(indexSpan, count, base, zone);
+        default: return AppendIndices<uint32_t>(indexSpan, count, base, zone);
     }
 }
 

@@ -32,7 +32,8 @@ inline std::from_chars_result ParseFloat(const char* first, const char* last, fl
         }
     }
     // Exponents, infinities, NaNs, long mantissas and non-numbers take the full conversion.
-    if (!anyDigit || significant > 19 || (p != last && (*p == 'e' || *p == 'E'))) return std::from_chars(first, last, out);
+    const bool exponentFollows = p != last && (*p == 'e' || *p == 'E');
+    if (!anyDigit || significant > 19 || exponentFollows) return std::from_chars(first, last, out);
     if (mantissa == 0) {
         out = negative ? -0.0f : 0.0f;
         return {p, std::errc()};
