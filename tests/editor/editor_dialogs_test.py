@@ -15,6 +15,7 @@ from xharness import Display, FakeBoxes, close_to
 
 TITLE = "Kelvara Engine™ 3D"
 IDE_TITLE = "Kovrin Integrated Development Environment™"
+IDE_FIELD = (47, 29, 179)  # the script editor's text field
 OUT = Path(os.environ.get("KX_TEST_OUT", tempfile.gettempdir())) / "dialogs"
 MODELS = Path("/usr/share/assimp/models")
 OBJ = MODELS / "OBJ" / "box.obj"
@@ -38,7 +39,7 @@ ASSIST_INPUT = (1130, 694)
 def installation(tmp):
     folder = Path(tmp) / "install"
     folder.mkdir()
-    for name in ("KX_Editor", "KXIDE", "KX_Sim", "KXAPI", "Shaders", "backends"):
+    for name in ("KX_Editor", "KXIDE", "KX_Sim", "KXAPI", "Shaders", "backends", "imgui-master"):
         os.symlink(xharness.BIN / name, folder / name)
     return folder
 
@@ -198,6 +199,103 @@ class EditorDialogs(unittest.TestCase):
             self.assertEqual([s["name"] for s in shapes(project, "First")], ["Cube"])
             self.close()
 
+
+    def test_imports_through_the_browser_add_template_tiles_and_shape_types(self):
+        project = make_level(Path(self.tmp.name) / "imports", 1)
+        with Display() as d:
+            self.open(d, project)
+            self.key("ctrl+space")
+            self.wait(lambda im: button(im.pixel(*IMPORT)))
+            for n, model in enumerate((OBJ, GLB)):
+                self.click(IMPORT)
+                image = self.wait(lambda im: modal_dimmed(im.pixel(200, 200)))
+                image.save_png(OUT / "import-browser.png")
+                self.click(BROWSER_FIELD)
+                self.type(str(model))
+                self.key("Return")
+                image = self.wait(lambda im: button(im.pixel(*TILE(n))) and not modal_dimmed(im.pixel(200, 200)))
+            image.save_png(OUT / "import-tiles.png")
+            self.click(TILE(1))
+            self.click((TILE(1)[0], TILE(1)[1] + 24))  # "Add to scene"
+            self.wait(lambda im: button(im.pixel(*LIST_ROW(1))))
+            self.key("Escape")  # closes the Content window
+            self.key("Escape")
+            self.wait(lambda im: button(im.pixel(*START_SAVE)))
+            self.click(START_SAVE)
+            saved = shapes(project)
+            self.assertEqual([s["name"] for s in saved], ["Box 0", "BoxTextured"])
+            self.assertEqual(saved[1]["type"], 11)  # the types after the built-in ones: box.obj, BoxTextured.glb
+            self.close()
+
+    def test_the_script_editor_starts_on_a_new_class_and_odd_names_are_refused(self):
+        project = make_level(Path(self.tmp.name) / "code 'q' $(touch pwned)", 1)
+        with Display() as d:
+            self.open(d, project)
+            self.key("ctrl+space")
+            self.wait(lambda im: button(im.pixel(*TEXT_CODE)))
+            self.click(TEXT_CODE)
+            self.click(CLASS_FIELD)
+            self.type("Bad name")
+            self.click(CLASS_CREATE)
+            image = self.wait(lambda im: refusal_pixels(im, 275, 675, 700, 695) > 20)
+            image.save_png(OUT / "class-name-refused.png")
+            self.click(CLASS_FIELD)
+            self.key("ctrl+a")
+            self.type("Player")
+            self.click(CLASS_CREATE)
+            found = []
+            self.assertTrue(wait_until(lambda: found.extend(d.xdotool(
+                "search", "--onlyvisible", "--name", "^" + IDE_TITLE.split("™")[0], check=False).split()) or found,
+                timeout=60), "no script editor window: %r" % self.boxes.calls())
+            ide = found[0]
+            pid = int(d.xdotool("getwindowpid", ide))
+            try:
+                field = lambda im: close_to(im.pixel(400, 300), IDE_FIELD, 12)  # noqa: E731
+                image = d.wait_for(field, wid=ide)
+                image.save_png(OUT / "class-kxide.png")
+                self.assertTrue(field(image), image.pixel(400, 300))  # its empty text field is drawn
+                argv = Path("/proc/%d/cmdline" % pid).read_bytes().split(b"\0")[:-1]
+                self.assertEqual(argv, [b"./KXIDE", str(project / "Code" / "Player.cpp").encode()])
+                self.assertEqual(Path("/proc/%d/cwd" % pid).resolve(), self.install.resolve())
+            finally:
+                os.kill(pid, 9)
+            self.assertFalse((self.install / "pwned").exists())
+            self.close()
+
+    def test_the_assistant_answers_through_openssl_s_server(self):
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
+                        "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                        "-keyout", str(self.install / "server.key"), "-out", str(self.install / "server.crt")],
+                       check=True, capture_output=True)
+        (self.install / "KX_Editor.json").write_text('{"assistantServer": "127.0.0.1"}')
+        server = subprocess.Popen(["openssl", "s_server", "-accept", "2001", "-cert", "server.crt",
+                                   "-key", "server.key", "-naccept", "1"], cwd=self.install,
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        got = []
+        def read():
+            for chunk in iter(lambda: os.read(server.stdout.fileno(), 4096), b""):
+                got.append(chunk)
+        reader = threading.Thread(target=read, daemon=True)
+        reader.start()
+        try:
+            project = make_level(Path(self.tmp.name) / "ask", 1)
+            with Display() as d:
+                self.open(d, project)
+                self.assertTrue(wait_until(lambda: b"CIPHER is" in b"".join(got)), got)
+                self.click(ASSIST_INPUT)
+                self.type("What is a mesh?")
+                self.key("Return")
+                self.assertTrue(wait_until(lambda: b"What is a mesh?" in b"".join(got)), got)
+                server.stdin.write(b"Triangles sharing vertices $(touch pwned)\n")
+                server.stdin.flush()
+                image = self.wait(lambda im: text_pixels(im, 1052, 570, 1262, 586) > 30)
+                image.save_png(OUT / "assistant-reply.png")
+                self.assertFalse(panel(image.pixel(1200, 700)))
+                self.close()
+        finally:
+            server.kill()
+            server.wait()
+        self.assertFalse((self.install / "pwned").exists())
 
 if __name__ == "__main__":
     unittest.main()
