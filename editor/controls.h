@@ -12,10 +12,25 @@ class gui;
 class Gizmo;
 class saveLoad;
 
+// One frame of keyboard and mouse state as read from the window and the interface.
+struct InputFrame {
+    bool leftCtrl = false, escape = false, space = false, del = false, f1 = false, f2 = false;
+    bool w = false, a = false, s = false, d = false, q = false, e = false;
+    bool key1 = false, key2 = false, key3 = false;
+    bool leftButton = false, middleButton = false;
+    float cursorX = 0, cursorY = 0;
+    int width = 0, height = 0;  // window size in window coordinates
+    bool uiWantsMouse = false, uiWantsKeyboard = false;
+};
+
+// What the input asks of the window's cursor.
+enum class CursorRequest { Keep, Capture, Release };
+
 class Controlls {
 public:
     bool ctrlDown = false;
-    // Latches of the edge-triggered shortcuts: Ctrl+Space, Esc, Ctrl+D, Ctrl+S, F1, F2.
+    // Latches of the edge-triggered shortcuts, in this order.
+    enum Latch { kCtrlSpace, kEscape, kCtrlD, kCtrlS, kF1, kF2 };
     bool shortcutArmed[6] = {true, true, true, true, true, true};
     float lastX = 400;
     float lastY = 300;
@@ -38,12 +53,28 @@ public:
     // Per-frame input handling after the panels were drawn; nothing without a window.
     void ProcessInput(GLFWwindow* window, float dt, std::vector<shapeProp>& scene, gui& panels, Gizmo& gizmo,
                       saveLoad& status, std::vector<std::string> sounds, std::vector<materialProp> materials);
+    // The handling of one frame's input, without a window: ProcessInput reads the frame and
+    // applies the returned cursor request.
+    CursorRequest ApplyInput(const InputFrame& in, float dt, std::vector<shapeProp>& scene, gui& panels,
+                             Gizmo& gizmo, saveLoad& status, const std::vector<std::string>& sounds,
+                             const std::vector<materialProp>& materials);
     // GLFW scroll callback; finds the Controlls object through the window's user pointer.
     static void scrollCallback(GLFWwindow* window, double xOffset, double yOffset);
 
     static float4x4 makeViewMatrix(float3 eye, float3 front);
     // Perspective with near 0.1 and far 100 for a vertical field of view in degrees.
     static float4x4 makeProjection(float fovDegrees, float aspect, bool glDepth);
+    // Unit world-space direction of the ray through a cursor position.
+    static float3 screenPosToWorldRay(float x, float y, const float4x4& projection, const float4x4& view, int width,
+                                      int height, bool glDepth);
+    // Möller-Trumbore, either winding; distance is set on a hit.
+    static bool rayIntersectsTriangle(float3 origin, float3 direction, float3 a, float3 b, float3 c,
+                                      float& distance);
+    // Index of the nearest shape under the cursor, or -1.
+    int getRaycastedShape(const float4x4& view, const std::vector<shapeProp>& scene, GLFWwindow* window) const;
+    // The same for a cursor position and window size.
+    int pickShape(const float4x4& view, const std::vector<shapeProp>& scene, float cursorX, float cursorY, int width,
+                  int height) const;
 };
 
 extern Controlls c;
