@@ -79,7 +79,8 @@ bool DecomposeMatrixToComponents(const float4x4& m, float3& translation, float3&
         x = std::atan2(axes[1].x * sy, axes[1].y);
     }
     translation = Row(m, 3);
-    rotationDegrees = {x * kRadToDeg, y * kRadToDeg, z * kRadToDeg};
+    // Adding 0 turns a negative zero into 0, which reads better in the panels.
+    rotationDegrees = {x * kRadToDeg + 0.0f, y * kRadToDeg + 0.0f, z * kRadToDeg + 0.0f};
     scale = s;
     return true;
 }
