@@ -200,6 +200,33 @@ class EditorInput(unittest.TestCase):
             self.assertTrue(unlit(image.pixel(200, 650)), image.pixel(200, 650))
             self.close(d, editor, wid)
 
+    def test_middle_drag_turns_the_camera(self):
+        with Display() as d:
+            editor, wid = self.run_editor(d)
+            first = d.screenshot(wid)
+            # 100 pixels to the left with the middle button held: 10 degrees more yaw turn the
+            # view to the left, so the box goes right.
+            d.xdotool("mousemove", "--window", wid, 640, 650)
+            time.sleep(0.3)
+            d.xdotool("mousedown", "2")
+            time.sleep(0.4)
+            for _ in range(10):
+                d.xdotool("mousemove_relative", "--", "-10", "0")
+                time.sleep(0.05)
+            time.sleep(0.4)
+            d.xdotool("mouseup", "2")
+            image = d.wait_for(lambda im: background(im.pixel(500, CENTRE[1])), wid=wid)
+            image.save_png(OUT / "editor-input-turned-view.png")
+            self.assertTrue(unlit(first.pixel(500, CENTRE[1])) and background(first.pixel(900, CENTRE[1])))
+            self.assertTrue(background(image.pixel(500, CENTRE[1])), image.pixel(500, CENTRE[1]))
+            self.assertTrue(unlit(image.pixel(900, CENTRE[1])), image.pixel(900, CENTRE[1]))
+            # Released, the cursor is free again: a click selects the box where it now is.
+            self.drag(d, wid, (800, 450), (800, 450), steps=1)
+            image = d.wait_for(lambda im: orange(im.pixel(576, 400)), wid=wid)
+            image.save_png(OUT / "editor-input-turned-selected.png")
+            self.assertTrue(orange(image.pixel(576, 400)), image.pixel(576, 400))
+            self.close(d, editor, wid)
+
     def test_f2_shows_the_camera_position_while_the_interface_is_hidden(self):
         text = "0.000000, 0.000000, -5.000000,  position, 90.000000 yaw, 0.000000 pitch"
         zenity = ["zenity", "--error", "--title= Position of Cam ", "--text=" + text]
