@@ -3,6 +3,7 @@ the Level Creator, imports through the file browser, the material editor, the pa
 its Build Message, the script editor on a new class and the assistant against openssl s_server."""
 import json
 import os
+import shutil
 import subprocess
 import tempfile
 import threading
@@ -19,6 +20,7 @@ IDE_FIELD = (47, 29, 179)  # the script editor's text field
 OUT = Path(os.environ.get("KX_TEST_OUT", tempfile.gettempdir())) / "dialogs"
 MODELS = Path("/usr/share/assimp/models")
 OBJ = MODELS / "OBJ" / "box.obj"
+SOURCE = Path(os.environ.get("KX_SOURCE", ".")).resolve()
 GLB = MODELS / "glTF2" / "BoxTextured-glTF-Binary" / "BoxTextured.glb"
 
 # Window coordinates of controls (1280 x 720 window, 16-pixel interface font).
@@ -79,6 +81,15 @@ def refusal_pixels(image, x0, y0, x1, y1):
     """Pixels of the reddish refusal text."""
     return sum(1 for y in range(y0, y1) for x in range(x0, x1)
                if image.pixel(x, y)[0] > image.pixel(x, y)[1] + 60)
+
+
+def dialog_button(image, y):
+    """The first button of the centred dialog crossing row y: its left edge is the first dark
+    pixel of the row, and down that edge's column the title bar comes first, then the button."""
+    x = next(x for x in range(160, CENTRE[0]) if max(image.pixel(x, y)) < 110) + 12
+    rows = [button(image.pixel(x, r)) for r in range(200, 520)]
+    title_end = rows.index(False, rows.index(True))
+    return x, 200 + rows.index(True, title_end) + 4
 
 
 def shapes(project, level="Main"):
@@ -260,6 +271,33 @@ class EditorDialogs(unittest.TestCase):
             finally:
                 os.kill(pid, 9)
             self.assertFalse((self.install / "pwned").exists())
+            self.close()
+
+    def test_package_build_shows_the_build_message(self):
+        project = make_level(Path(self.tmp.name) / "games" / "packed", 1)
+        # What a package needs beyond a level: the object-init file and the start level's module.
+        (project / "packedOInit.json").write_text(json.dumps({"shapes": [], "version": 0}))
+        shutil.copy(SOURCE / "modules" / "lobby" / "Lobby.cpp", project / "Code" / "Main.cpp")
+        with Display() as d:
+            self.open(d, project)
+            self.key("Escape")
+            self.wait(lambda im: button(im.pixel(*START_BUILD)))
+            self.click(START_BUILD)
+            image = self.wait(lambda im: modal_dimmed(im.pixel(200, 200)))
+            image.save_png(OUT / "build-browser.png")
+            self.click(BROWSER_CHOOSE_FOLDER)
+            image = self.wait(lambda im: modal_dimmed(im.pixel(200, 200)) and text_pixels(im, 440, 330, 840, 390) > 50,
+                              timeout=240)
+            image.save_png(OUT / "build-message.png")
+            package = Path(self.tmp.name) / "games" / "Build" / "packed"
+            self.assertTrue((package / "packed").is_file())  # the player, named after the project
+            self.assertTrue((package / "Code" / "Build" / "Main.so").is_file())
+            self.assertEqual(json.loads((package / "Levels" / "Main.json").read_text())["ABI"], "Build/Main.so")
+            # The message names the package folder; its Close button closes the modal for good.
+            self.click(dialog_button(image, CENTRE[1]))
+            image = self.wait(lambda im: not modal_dimmed(im.pixel(200, 200)))
+            image.save_png(OUT / "build-message-closed.png")
+            self.assertTrue(button(image.pixel(*START_SAVE)))  # the start menu is back in front
             self.close()
 
     def test_the_assistant_answers_through_openssl_s_server(self):
