@@ -2,6 +2,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -28,8 +29,10 @@ protected:
         ASSERT_TRUE(ui::LoadFontFace(kFont));
         context = ui::CreateContext("main", ui::Vector2i{kWidth, kHeight});
         ASSERT_NE(context, nullptr);
+        // One folder per process and test: suites share test names, and test runs may overlap.
         dir = std::filesystem::temp_directory_path() /
-              ("kx-ui-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("kx-ui-" + std::to_string(getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }
