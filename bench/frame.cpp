@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "bench/frame_timing.h"
-#include "core/device_glue.h"
 #include "core/pipeline.h"
 #include "core/shapes.h"
 #include "gfx/hlsl_translate.h"
@@ -207,17 +206,12 @@ int main(int argc, char** argv) {
     }
     const std::string root = argv[1];
     const double seconds = argc > 2 ? std::atof(argv[2]) : 2.0;
-    if (!glfwInit()) return 1;
-    glfwWindowHint(GLFW_CLIENT_API, getGlfwClientApiHint());
-    setDeviceWindowHints();
-    GLFWwindow* window = glfwCreateWindow(kWidth, kHeight, "bench_frame", nullptr, nullptr);
-    gfx::RefPtr<gfx::Device> device;
-    gfx::RefPtr<gfx::Context> context;
-    gfx::RefPtr<gfx::SwapChain> swapChain;
-    if (!window || !createDeviceAndSwapChain(window, device, context, swapChain) || !device) {
-        std::fprintf(stderr, "bench_frame: no GL 4.5 window\n");
-        return 1;
-    }
+    BenchWindow bench;
+    if (!bench.Open("bench_frame", kWidth, kHeight)) return 1;
+    GLFWwindow* window = bench.window;
+    gfx::RefPtr<gfx::Device>& device = bench.device;
+    gfx::RefPtr<gfx::Context>& context = bench.context;
+    gfx::RefPtr<gfx::SwapChain>& swapChain = bench.swapChain;
     windowState::shadowMap = kShadowSize;
     windowState::ambientIntensity = 0.02f;
     windowState::currentShape = -1;
@@ -252,10 +246,5 @@ int main(int argc, char** argv) {
     }
     lit.reset();
     pipeline::Shutdown();
-    swapChain.reset();
-    context.reset();
-    device.reset();
-    glfwDestroyWindow(window);
-    glfwTerminate();
     return 0;
 }

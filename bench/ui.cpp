@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "bench/frame_timing.h"
-#include "core/device_glue.h"
 #include "core/pipeline.h"
 #include "runtime/camera.h"
 #include "runtime/ui_render_interface.h"
@@ -43,17 +42,12 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path root = argv[1];
     const double seconds = argc > 2 ? std::atof(argv[2]) : 2.0;
-    if (!glfwInit()) return 1;
-    glfwWindowHint(GLFW_CLIENT_API, getGlfwClientApiHint());
-    setDeviceWindowHints();
-    GLFWwindow* window = glfwCreateWindow(kWidth, kHeight, "bench_ui", nullptr, nullptr);
-    gfx::RefPtr<gfx::Device> device;
-    gfx::RefPtr<gfx::Context> context;
-    gfx::RefPtr<gfx::SwapChain> swapChain;
-    if (!window || !createDeviceAndSwapChain(window, device, context, swapChain) || !device) {
-        std::fprintf(stderr, "bench_ui: no GL 4.5 window\n");
-        return 1;
-    }
+    BenchWindow bench;
+    if (!bench.Open("bench_ui", kWidth, kHeight)) return 1;
+    GLFWwindow* window = bench.window;
+    gfx::RefPtr<gfx::Device>& device = bench.device;
+    gfx::RefPtr<gfx::Context>& context = bench.context;
+    gfx::RefPtr<gfx::SwapChain>& swapChain = bench.swapChain;
     std::vector<materialProp> materials(1);
     const gfx::SwapChainDesc& desc = swapChain->GetDesc();
     gfx::RefPtr<gfx::PipelineState> lit = pipeline::Initialize(device.get(), desc.ColorBufferFormat,
@@ -104,10 +98,5 @@ int main(int argc, char** argv) {
     std::filesystem::remove(doc);
     lit.reset();
     pipeline::Shutdown();
-    swapChain.reset();
-    context.reset();
-    device.reset();
-    glfwDestroyWindow(window);
-    glfwTerminate();
     return 0;
 }
