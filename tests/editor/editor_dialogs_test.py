@@ -36,6 +36,10 @@ BROWSER_FIELD, BROWSER_CHOOSE_FOLDER = (500, 515), (470, 221)
 CLASS_FIELD, CLASS_CREATE = (330, 608), (300, 660)
 CREATOR_TITLE, CREATOR_FIELD, CREATOR_CREATE = (640, 318), (597, 368), (497, 394)
 ASSIST_INPUT = (1130, 694)
+# The material editor (placed by ImGui at its default spot) and the Properties material combo.
+MAT_NAME, MAT_RED, MAT_GREEN, MAT_BLUE, MAT_EMISSION = (110, 101), (76, 127), (99, 127), (121, 127), (130, 205)
+MAT_CREATE, OTHER_FACES, MAT_PAINT_ITEM = (95, 303), (1120, 131), (1076, 198)
+BOX_FACE = (640, 460)  # the cube at the origin fills the view; below the gizmo's handles
 
 
 def installation(tmp):
@@ -71,6 +75,11 @@ def button(pixel):
 def modal_dimmed(pixel):
     """The scene's grey lightened by a modal dialog's overlay."""
     return all(150 <= v <= 190 for v in pixel) and max(pixel) - min(pixel) <= 4
+
+
+def dominant(pixel, channel):
+    """A colour led by one channel, well above the other two."""
+    return all(pixel[channel] > v + 50 for i, v in enumerate(pixel) if i != channel)
 
 
 def text_pixels(image, x0, y0, x1, y1):
@@ -298,6 +307,58 @@ class EditorDialogs(unittest.TestCase):
             image = self.wait(lambda im: not modal_dimmed(im.pixel(200, 200)))
             image.save_png(OUT / "build-message-closed.png")
             self.assertTrue(button(image.pixel(*START_SAVE)))  # the start menu is back in front
+            self.close()
+
+    def set_field(self, point, text):
+        """Types a value into a drag or slider field: Ctrl+click turns it into a text field."""
+        self.click(point, "ctrl")
+        self.key("ctrl+a")
+        self.type(text)
+        self.key("Return")
+
+    def paint_material(self, red, green, blue):
+        """Types a colour with emission 1 (the colour shows unlit) into the material editor and creates it."""
+        self.wait(lambda im: button(im.pixel(*MAT_CREATE)))
+        for point, value in ((MAT_RED, red), (MAT_GREEN, green), (MAT_BLUE, blue), (MAT_EMISSION, "1")):
+            self.set_field(point, value)
+        self.shot("material-editor.png")
+        self.click(MAT_CREATE)
+
+    def test_the_material_editor_colours_the_box(self):
+        project = make_level(Path(self.tmp.name) / "paint", 1)
+        with Display() as d:
+            self.open(d, project)
+            self.click(LIST_ROW(0))
+            image = self.wait(lambda im: button(im.pixel(*OTHER_FACES)))
+            image.save_png(OUT / "material-before.png")
+            self.assertLess(max(image.pixel(*BOX_FACE)), 20)  # the cube is unlit: near black
+            self.key("ctrl+space")
+            self.wait(lambda im: button(im.pixel(*MATERIAL)))
+            self.click(MATERIAL)
+            self.wait(lambda im: button(im.pixel(*MAT_CREATE)))
+            self.click(MAT_NAME)
+            self.type("Paint")
+            self.paint_material("230", "30", "20")
+            self.wait(lambda im: button(im.pixel(*TILE(0))) and not button(im.pixel(*MAT_CREATE)))
+            self.click(OTHER_FACES)
+            self.click(MAT_PAINT_ITEM)
+            red = lambda im: dominant(im.pixel(*BOX_FACE), 0)  # noqa: E731
+            image = self.wait(red)
+            image.save_png(OUT / "material-red.png")
+            self.click(TILE(0))
+            self.click((TILE(0)[0], TILE(0)[1] + 24))  # "Edit"
+            self.paint_material("20", "40", "230")
+            blue = lambda im: dominant(im.pixel(*BOX_FACE), 2)  # noqa: E731
+            image = self.wait(blue)
+            image.save_png(OUT / "material-blue.png")
+            self.key("Escape")  # closes the Content window
+            self.key("Escape")
+            self.wait(lambda im: button(im.pixel(*START_SAVE)))
+            self.click(START_SAVE)
+            level = json.loads((project / "Levels" / "Main.json").read_text())
+            self.assertEqual([m["name"] for m in level["materials"]], ["Plain", "Paint"])
+            for got, want in zip(level["materials"][1]["color"], (20 / 255, 40 / 255, 230 / 255)):
+                self.assertAlmostEqual(got, want, places=3)
             self.close()
 
     def test_the_assistant_answers_through_openssl_s_server(self):
