@@ -70,7 +70,9 @@ float ShadowFactor(float3 worldPos)
 float4 PS(PSInput input) : SV_Target
 {
     float4 tex = g_Texture.Sample(g_Texture_sampler, input.uv);
-    float3 base = tex.rgb * input.color * materialColor.rgb;
+    // A material's colour stands for the surface (the swatch the editor shows); without a
+    // material (w = 0) the vertex colours tint the texture instead.
+    float3 base = tex.rgb * (materialColor.w > 0.5 ? materialColor.rgb : input.color);
     float roughness = saturate(materialParams.x);
     float metallic = saturate(materialParams.y);
 
