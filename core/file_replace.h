@@ -7,9 +7,12 @@
 
 enum class ReplaceResult {
     Ok,
-    OpenFailed,   // the new file could not be created, or not moved into place
-    WriteFailed,  // writing or flushing the new file failed
+    OpenFailed,    // the new file could not be created
+    WriteFailed,   // writing, flushing or giving the new file the old one's mode failed
+    RenameFailed,  // the new file could not be moved into place
 };
 
-// On any failure the old file (if any) is unchanged and no temporary file remains.
-ReplaceResult ReplaceFileContent(const std::filesystem::path& path, std::string_view text);
+// On any failure the old file (if any) is unchanged and no temporary file remains; error, when
+// given, receives the errno of the failure. A link keeps pointing at the file it names. The new
+// file keeps an existing file's mode (and its owner where that is allowed).
+ReplaceResult ReplaceFileContent(const std::filesystem::path& path, std::string_view text, int* error = nullptr);

@@ -231,7 +231,8 @@ void saveLoad::FileSaver(std::vector<shapeProp> shapes, std::string project, std
     const std::string text = levelText(contents);
     switch (ReplaceFileContent(levelPath(project, level), text)) {
         case ReplaceResult::Ok: break;
-        case ReplaceResult::OpenFailed: fail("Failed to open level file for writing: " + level); break;
+        case ReplaceResult::OpenFailed:
+        case ReplaceResult::RenameFailed: fail("Failed to open level file for writing: " + level); break;
         case ReplaceResult::WriteFailed: fail("Failed to write level file: " + level); break;
     }
 }

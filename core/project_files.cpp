@@ -41,7 +41,9 @@ void saveLoad::PSCreator(const std::string& project, ErrorHandler, const std::st
     }
     switch (ReplaceFileContent(projectSettingsPath(project), text)) {
         case ReplaceResult::Ok: break;
-        case ReplaceResult::OpenFailed: ErrorHandler::ShowFatalError(kSettingsCreate, "Can't open project settings file");
+        case ReplaceResult::OpenFailed:
+        case ReplaceResult::RenameFailed:
+            ErrorHandler::ShowFatalError(kSettingsCreate, "Can't open project settings file");
         case ReplaceResult::WriteFailed:
             ErrorHandler::ShowFatalError(kSettingsCreate, "Can't write project settings file");
     }
@@ -87,7 +89,9 @@ void saveLoad::LCreator(const std::string& project, ErrorHandler, const std::str
     const json empty = {{"ABI", ""}, {"shadowMapSize", 1024}, {"shapes", json::array()}, {"version", 0}};
     switch (ReplaceFileContent(fs::path(project) / "Levels" / (level + ".json"), serialize(empty))) {
         case ReplaceResult::Ok: break;
-        case ReplaceResult::OpenFailed: ErrorHandler::ShowFatalError(kLevelCreation, "Can't create level file");
+        case ReplaceResult::OpenFailed:
+        case ReplaceResult::RenameFailed:
+            ErrorHandler::ShowFatalError(kLevelCreation, "Can't create level file");
         case ReplaceResult::WriteFailed: ErrorHandler::ShowFatalError(kLevelCreation, "Can't write level file");
     }
 }
@@ -121,7 +125,10 @@ void saveLoad::saveOInit(const std::vector<shapeProp>& shapes, const std::vector
         const fs::path path = objectInitPath(project);
         switch (ReplaceFileContent(path, serialize(document))) {
             case ReplaceResult::Ok: break;
-            case ReplaceResult::OpenFailed: fail("Failed to open Object Init file for writing: " + path.string()); break;
+            case ReplaceResult::OpenFailed:
+            case ReplaceResult::RenameFailed:
+                fail("Failed to open Object Init file for writing: " + path.string());
+                break;
             case ReplaceResult::WriteFailed: fail("Failed to write Object Init file: " + path.string()); break;
         }
     } catch (const fs::filesystem_error& e) {

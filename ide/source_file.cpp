@@ -1,5 +1,7 @@
 #include "ide/source_file.h"
 
+#include "core/file_replace.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,12 +49,6 @@ int WriteAll(int fd, const std::string& bytes) {
         left -= static_cast<size_t>(n);
     }
     return 0;
-}
-
-mode_t NewFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
 }
 
 SaveResult Failed(SaveResult::Status status, const std::string& error) { return {status, error}; }
@@ -122,30 +118,13 @@ SaveResult Save(const std::string& path, const std::string& bytes) {
         if (!S_ISREG(info.st_mode)) return WriteInPlace(target, bytes);
     }
 
-    const fs::path targetPath(target);
-    const fs::path folder = targetPath.has_parent_path() ? targetPath.parent_path() : fs::path(".");
-    std::string temp = (folder / ("." + targetPath.filename().string() + ".kxide-XXXXXX")).string();
-    Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
-    if (fd.get() < 0) return Failed(SaveResult::Status::CannotOpen, ErrnoText(errno));
-
-    const auto fail = [&temp](int error) {
-        ::unlink(temp.c_str());
-        return Failed(SaveResult::Status::WriteFailed, ErrnoText(error));
-    };
-    if (exists) {
-        // Keeping the owner only works with the right to change it; the mode always.
-        [[maybe_unused]] int ignored = ::fchown(fd.get(), info.st_uid, info.st_gid);
-        if (::fchmod(fd.get(), info.st_mode & 07777) != 0) return fail(errno);
-    } else if (::fchmod(fd.get(), NewFileMode()) != 0) {
-        return fail(errno);
+    int error = 0;
+    switch (ReplaceFileContent(target, bytes, &error)) {
+        case ReplaceResult::Ok: break;
+        case ReplaceResult::OpenFailed: return Failed(SaveResult::Status::CannotOpen, ErrnoText(error));
+        case ReplaceResult::WriteFailed:
+        case ReplaceResult::RenameFailed: return Failed(SaveResult::Status::WriteFailed, ErrnoText(error));
     }
-    if (int error = WriteAll(fd.get(), bytes)) return fail(error);
-    if (::fsync(fd.get()) != 0) return fail(errno);
-    if (fd.Close() != 0) return fail(errno);
-    if (::rename(temp.c_str(), target.c_str()) != 0) return fail(errno);
-
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0) ::fsync(dir.get());
     return {SaveResult::Status::Saved, {}};
 }
 
