@@ -46,8 +46,7 @@ void Context::SetRenderTargets(uint32_t numRenderTargets, TextureView* const* re
     if (swapChainColor || swapChainDepth) {
         if ((color && !swapChainColor) || (depthStencil && !swapChainDepth)) return;
         SwapChain* swapChain = swapChainColor ? color->GetSwapChain() : depthStencil->GetSwapChain();
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        targetHeight_ = swapChain->GetDesc().Height;
+        SetRenderTargets(*swapChain);
         return;
     }
     Texture* colorTex = color ? color->GetTexture() : nullptr;
@@ -59,6 +58,7 @@ void Context::SetRenderTargets(uint32_t numRenderTargets, TextureView* const* re
     if (!fbo) return;
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     targetHeight_ = owner->desc_.Height;
+    glViewport(0, 0, static_cast<GLsizei>(owner->desc_.Width), static_cast<GLsizei>(owner->desc_.Height));
 }
 
 void Context::RestoreWriteMasks() {

@@ -202,7 +202,8 @@ public:
     // Binds the swap chain's framebuffer and sets the viewport to the whole of it.
     void SetRenderTargets(SwapChain& swapChain);
     // Binds up to one colour view and a depth view (either may be null): both of the swap
-    // chain, or both of textures. Other combinations bind nothing.
+    // chain, or both of textures. Other combinations bind nothing. Like the swap chain's
+    // overload it sets the viewport to the whole target; a viewport set earlier does not stay.
     void SetRenderTargets(uint32_t numRenderTargets, TextureView* const* renderTargets, TextureView* depthStencil);
     // Clear the bound colour target / depth target (the view must be one of the bound ones).
     void ClearRenderTarget(const float rgba[4]);

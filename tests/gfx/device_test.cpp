@@ -272,6 +272,28 @@ TEST_F(DeviceTest, ComparisonSamplerTestsAgainstADepthTexture) {
     EXPECT_TRUE(Near(w.Pixel(96, 64), 255, 255, 255));
 }
 
+TEST_F(DeviceTest, BindingTargetsSetsTheViewportToTheWholeTarget) {
+    TextureDesc td;
+    td.Name = "small depth target";
+    td.Width = td.Height = 16;
+    td.Format = TEX_FORMAT_D16_UNORM;
+    td.BindFlags = BIND_SHADER_RESOURCE | BIND_DEPTH_STENCIL;
+    RefPtr<Texture> small = w.device->CreateTexture(td);
+    ASSERT_TRUE(small);
+    // A viewport set for a small target, then the window's targets bound without a new one.
+    w.context->SetRenderTargets(0, nullptr, small->GetDefaultView(TEXTURE_VIEW_DEPTH_STENCIL).get());
+    w.context->SetViewport({0, 0, 16, 16, 0, 1});
+    TextureView* rtv = w.swapChain->GetCurrentBackBufferRTV();
+    w.context->SetRenderTargets(1, &rtv, w.swapChain->GetDepthBufferDSV());
+    RefPtr<PipelineState> pso = MakePipeline("PSColor");
+    ASSERT_TRUE(pso);
+    RefPtr<ShaderResourceBinding> srb = pso->CreateShaderResourceBinding(true);
+    RefPtr<Buffer> quad = Quad(-1, -1, 1, 1, 0.5f);
+    Draw(pso.get(), srb.get(), quad.get(), 0, 0, 1);
+    for (const auto& [x, y] : {std::pair{2, 2}, std::pair{125, 125}, std::pair{125, 2}, std::pair{2, 125}})
+        EXPECT_TRUE(Near(w.Pixel(x, y), 0, 0, 255)) << x << "," << y;
+}
+
 TEST_F(DeviceTest, DynamicBufferMappedWithDiscardDrawsTheNewContents) {
     RefPtr<PipelineState> pso = MakePipeline("PSColor");
     ASSERT_TRUE(pso);
