@@ -51,7 +51,41 @@ public:
         return true;
     }
 
+    // Reads one face corner made only of plain indices ("p", "p/t", "p/t/..." or "p//..."),
+    // the common form, as the token rules would. Anything else (signs, long numbers, odd
+    // characters) returns false and moves nothing, leaving the corner to the token path.
+    // pos and tex are the values as written (1-based); hasTex tells whether a texture index
+    // was written.
+    bool PlainCorner(uint64_t& pos, uint64_t& tex, bool& hasTex) {
+        SkipBlanks();
+        const char* p = p_;
+        if (!Digits(p, pos)) return false;
+        hasTex = false;
+        if (p != end_ && *p == '/') {
+            ++p;
+            hasTex = p != end_ && *p != '/' && !EndsToken(*p);
+            if (hasTex && !Digits(p, tex)) return false;
+            if (p != end_ && *p == '/')
+                while (p != end_ && !EndsToken(*p)) ++p;  // the normal part is not read
+        }
+        p_ = p;
+        return true;
+    }
+
 private:
+    static bool EndsToken(char c) { return IsBlank(c) || c == '\n'; }
+
+    // One to 18 decimal digits (no overflow possible), ending the number at a slash or the
+    // token's end.
+    bool Digits(const char*& p, uint64_t& value) const {
+        const char* start = p;
+        uint64_t v = 0;
+        for (; p != end_ && unsigned(*p - '0') <= 9 && p - start < 18; ++p) v = v * 10 + unsigned(*p - '0');
+        if (p == start || (p != end_ && *p != '/' && !EndsToken(*p))) return false;
+        value = v;
+        return true;
+    }
+
     void SkipBlanks() {
         while (p_ != end_ && IsBlank(*p_)) ++p_;
     }
@@ -68,42 +102,51 @@ uint32_t CoordinateBits(float v) {
     return bits;
 }
 
+uint32_t PositionHash(const float3& p) {
+    uint64_t h = (uint64_t(CoordinateBits(p.x)) << 32 | CoordinateBits(p.y)) * 0x9e3779b97f4a7c15ull;
+    h ^= CoordinateBits(p.z) * 0xff51afd7ed558ccdull;
+    h ^= h >> 29;
+    return static_cast<uint32_t>(h ^ h >> 32);
+}
+
 // The positions that candidates (indices into positions) name, each value once, in first-use
-// order and as first used. Sorting by value keeps the memory walks in order, where a hash set
-// of values would jump about.
-template <class Order>
+// order and as first used. An open-addressing set of indices into the result; each slot keeps
+// its value's hash so most probes never read the result.
 std::vector<float3> DistinctPositions(const std::vector<float3>& positions, const std::vector<uint32_t>& candidates) {
-    struct Entry {
-        uint64_t xy;
-        uint32_t z;
-        Order order;
+    struct Slot {
+        uint32_t hash;
+        uint32_t index;  // into distinct, plus one; 0 marks an empty slot
     };
-    std::vector<Entry> entries(candidates.size());
-    for (size_t i = 0; i < candidates.size(); ++i) {
-        const float3& p = positions[candidates[i]];
-        entries[i] = {uint64_t(CoordinateBits(p.x)) << 32 | CoordinateBits(p.y), CoordinateBits(p.z),
-                      static_cast<Order>(i)};
-    }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (a.xy != b.xy) return a.xy < b.xy;
-        if (a.z != b.z) return a.z < b.z;
-        return a.order < b.order;
-    });
-    std::vector<uint8_t> firstUse(candidates.size(), 0);
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (i == 0 || entries[i].xy != entries[i - 1].xy || entries[i].z != entries[i - 1].z)
-            firstUse[entries[i].order] = 1;
-    entries = {};
+    size_t capacity = 16;
+    while (capacity < candidates.size() * 2) capacity *= 2;
+    std::vector<Slot> slots(capacity, Slot{0, 0});
+    const size_t mask = capacity - 1;
     std::vector<float3> distinct;
-    for (size_t i = 0; i < candidates.size(); ++i)
-        if (firstUse[i]) distinct.push_back(positions[candidates[i]]);
+    for (const uint32_t candidate : candidates) {
+        const float3& p = positions[candidate];
+        const uint32_t hash = PositionHash(p);
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& s = slots[i];
+            if (s.index == 0) {
+                distinct.push_back(p);
+                s = {hash, static_cast<uint32_t>(distinct.size())};
+                break;
+            }
+            const float3& q = distinct[s.index - 1];
+            if (s.hash == hash && q.x == p.x && q.y == p.y && q.z == p.z) break;
+        }
+    }
     return distinct;
 }
 
-std::vector<float3> DistinctPositions(const std::vector<float3>& positions, const std::vector<uint32_t>& candidates) {
-    if (candidates.size() <= std::numeric_limits<uint32_t>::max())
-        return DistinctPositions<uint32_t>(positions, candidates);
-    return DistinctPositions<uint64_t>(positions, candidates);
+// A face corner token: position, texture and normal parts, split at the first two slashes.
+// texIndex stays -1 without a texture part.
+bool ReadCorner(std::string_view token, uint64_t posCount, uint64_t texCount, int64_t& posIndex, int64_t& texIndex) {
+    const size_t slash = token.find('/');
+    const std::string_view texPart = slash == std::string_view::npos ? std::string_view() : token.substr(slash + 1);
+    const std::string_view texText = texPart.substr(0, texPart.find('/'));
+    return parseObjIndex(token.substr(0, slash), posCount, posIndex) &&
+           (texText.empty() || parseObjIndex(texText, texCount, texIndex));
 }
 
 }  // namespace
@@ -169,22 +212,23 @@ bool ReadObj(std::string_view text, MeshData& out) {
         } else if (keyword == "f") {
             face.clear();
             if (currentZone >= 0 && !currentZoneList) currentZoneList = &zones[currentZone];
-            for (std::string_view token = line.Token(); !token.empty() && token[0] != '#'; token = line.Token()) {
-                // Position, texture and normal parts, split at the first two slashes.
-                const char* end = token.data() + token.size();
-                const char* slash = token.data();
-                while (slash != end && *slash != '/') ++slash;
-                const std::string_view posText(token.data(), static_cast<size_t>(slash - token.data()));
-                std::string_view texText;
-                if (slash != end) {
-                    const char* slash2 = slash + 1;
-                    while (slash2 != end && *slash2 != '/') ++slash2;
-                    texText = {slash + 1, static_cast<size_t>(slash2 - slash - 1)};
-                }
+            for (;;) {
                 int64_t posIndex = 0;
-                if (!parseObjIndex(posText, positions.size(), posIndex)) return false;
                 int64_t texIndex = -1;
-                if (!texText.empty() && !parseObjIndex(texText, texcoords.size(), texIndex)) return false;
+                uint64_t pos = 0, tex = 0;
+                bool hasTex = false;
+                if (line.PlainCorner(pos, tex, hasTex)) {
+                    if (pos == 0 || pos > positions.size()) return false;
+                    posIndex = static_cast<int64_t>(pos - 1);
+                    if (hasTex) {
+                        if (tex == 0 || tex > texcoords.size()) return false;
+                        texIndex = static_cast<int64_t>(tex - 1);
+                    }
+                } else {
+                    const std::string_view token = line.Token();
+                    if (token.empty() || token[0] == '#') break;
+                    if (!ReadCorner(token, positions.size(), texcoords.size(), posIndex, texIndex)) return false;
+                }
 
                 const auto position = static_cast<uint32_t>(posIndex);
                 const float3& p = positions[position];

@@ -59,6 +59,50 @@ TEST(ObjReader, NormalOnlyTokensAndNegativeIndices) {
     EXPECT_EQ(m.vert[3], float4(0, 0, 1, 1));
 }
 
+// Each corner form in a face "f <corner> 1/1 3/3": whether it reads, and the first vertex's
+// position and texture coordinate. Plain digit corners and every other form must agree.
+TEST(ObjReader, CornerForms) {
+    struct Case {
+        const char* corner;
+        bool ok;
+        float4 position;
+        float2 uv;
+    };
+    const float4 second(1, 0, 0, 1);
+    const float2 planar(1.0f, 0.5f);  // (x + 1) / 2, (z + 1) / 2 of position 2
+    const Case cases[] = {
+        {"2", true, second, planar},
+        {"2/3", true, second, {1, 1}},
+        {"2/3/1", true, second, {1, 1}},
+        {"2/3/anything", true, second, {1, 1}},
+        {"2//1", true, second, planar},
+        {"2/", true, second, planar},
+        {"+2/+3", true, second, {1, 1}},
+        {"-3/-2", true, second, {1, 1}},
+        {"002/0003", true, second, {1, 1}},
+        {"0000000000000000000002/3", true, second, {1, 1}},  // more digits than the quick path takes
+        {"2\v", true, second, planar},
+        {"0", false, {}, {}},
+        {"2/0", false, {}, {}},
+        {"5", false, {}, {}},
+        {"2/5", false, {}, {}},
+        {"2x", false, {}, {}},
+        {"2/3x", false, {}, {}},
+        {"2/3#", false, {}, {}},
+        {"/3", false, {}, {}},
+        {"99999999999999999999/3", false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        MeshData m;
+        const std::string text = std::string(kQuad) + "f " + c.corner + " 1/1 3/3\n";
+        ASSERT_EQ(ReadObj(text, m), c.ok) << c.corner;
+        if (!c.ok) continue;
+        EXPECT_EQ(m.vert[0], c.position) << c.corner;
+        EXPECT_EQ(m.UV[0], c.uv) << c.corner;
+        EXPECT_EQ(m.indices.size(), 3u) << c.corner;
+    }
+}
+
 TEST(ObjReader, VertexIsPositionAndTexcoordPair) {
     MeshData m;
     ASSERT_TRUE(ReadObj(std::string(kQuad) + "f 1/1 2/2 3/3\nf 1/4 2/2 3/3\n", m));
