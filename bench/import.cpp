@@ -1,13 +1,17 @@
-// Mesh import against bare reads of the same files, one run each:
+// Mesh import against bare reads of the same files, each timed as the median of runs that take
+// turns, so a busy moment of the machine falls on both sides:
 //   OBJ: a generated file of 1M triangles, imported vs. read and split into lines and tokens;
 //   glTF: the largest model of the assimp-testmodels package, imported vs. a bare tinygltf load.
 // Usage: bench_import [folder for the generated OBJ] (default: the system temp folder)
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <tiny_gltf.h>
 
@@ -19,6 +23,21 @@ double Seconds(const std::function<void()>& run) {
     const auto start = std::chrono::steady_clock::now();
     run();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Median times of ours and bare, run in turns.
+std::pair<double, double> Compare(int runs, const std::function<void()>& ours, const std::function<void()>& bare) {
+    std::vector<double> a, b;
+    for (int i = 0; i < runs; ++i) {
+        b.push_back(Seconds(bare));
+        a.push_back(Seconds(ours));
+    }
+    return {Median(a), Median(b)};
 }
 
 // A grid of quads (two triangles each) with texture coordinates, in one material.
@@ -81,10 +100,15 @@ int main(int argc, char** argv) {
     WriteGridObj(obj, 708);  // 708 * 708 quads: 1,002,528 triangles
 
     size_t tokens = 0;
-    const double split = Seconds([&] { tokens = SplitLines(obj); });
     shapeProp grid;
-    bool ok = false;
-    const double objImport = Seconds([&] { ok = saveLoad::ImportMesh(obj, grid); });
+    bool ok = true;
+    const auto [objImport, split] = Compare(
+        5,
+        [&] {
+            grid = shapeProp();
+            ok = ok && saveLoad::ImportMesh(obj, grid);
+        },
+        [&] { tokens = SplitLines(obj); });
     if (!ok) {
         std::fprintf(stderr, "bench_import: importing %s failed\n", obj.c_str());
         return 1;
@@ -107,16 +131,21 @@ int main(int argc, char** argv) {
         return 1;
     }
     const bool binary = largest.ends_with(".glb");
-    const double bare = Seconds([&] {
-        tinygltf::TinyGLTF loader;
-        loader.SetImageLoader(NoImage, nullptr);
-        tinygltf::Model model;
-        std::string err, warn;
-        ok = binary ? loader.LoadBinaryFromFile(&model, &err, &warn, largest)
-                    : loader.LoadASCIIFromFile(&model, &err, &warn, largest);
-    });
     shapeProp model;
-    const double gltfImport = Seconds([&] { ok = ok && saveLoad::ImportMesh(largest, model); });
+    const auto [gltfImport, bare] = Compare(
+        51,
+        [&] {
+            model = shapeProp();
+            ok = ok && saveLoad::ImportMesh(largest, model);
+        },
+        [&] {
+            tinygltf::TinyGLTF loader;
+            loader.SetImageLoader(NoImage, nullptr);
+            tinygltf::Model bareModel;
+            std::string err, warn;
+            ok = ok && (binary ? loader.LoadBinaryFromFile(&bareModel, &err, &warn, largest)
+                               : loader.LoadASCIIFromFile(&bareModel, &err, &warn, largest));
+        });
     if (!ok) {
         std::fprintf(stderr, "bench_import: %s did not load\n", largest.c_str());
         return 1;
