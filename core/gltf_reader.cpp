@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <type_traits>
 
 #include "core/gltf_accessor.h"
 #include "core/gltf_load.h"
@@ -19,6 +21,47 @@ bool InRange(int index, size_t size) { return index >= 0 && static_cast<size_t>(
 template <size_t N>
 void CopyDoubles(const std::vector<double>& src, float* dst) {
     for (size_t i = 0; i < N; ++i) dst[i] = static_cast<float>(src[i]);
+}
+
+// Positions 0 .. n of a generated sequence, as a forward iterator: vector::insert sizes its
+// storage once and constructs each element from make(i), without zero filling first.
+template <class Make>
+class Generated {
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::invoke_result_t<const Make&, size_t>;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = value_type;
+
+    Generated(const Make& make, size_t i) : make_(&make), i_(i) {}
+    value_type operator*() const { return (*make_)(i_); }
+    Generated& operator++() {
+        ++i_;
+        return *this;
+    }
+    Generated operator++(int) {
+        Generated old = *this;
+        ++i_;
+        return old;
+    }
+    bool operator==(const Generated& other) const { return i_ == other.i_; }
+
+private:
+    const Make* make_;
+    size_t i_;
+};
+
+template <class T, class Make>
+void AppendGenerated(std::vector<T>& out, size_t n, const Make& make) {
+    out.insert(out.end(), Generated<Make>(make, 0), Generated<Make>(make, n));
+}
+
+template <class T>
+T LoadAt(const unsigned char* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
 }
 
 // Glue between reading steps: the state one import builds up.
@@ -294,16 +337,21 @@ void GltfReader::Reserve() {
 // position of each to the zone.
 template <class Index>
 bool GltfReader::AppendIndices(const AccessorSpan& span, uint64_t count, uint32_t base, std::vector<float3>& zone) {
-    MeshData& mesh = out.mesh;
     const unsigned char* src = span.data;
-    for (uint64_t i = 0; i < span.count; ++i, src += span.stride) {
-        Index index;
-        std::memcpy(&index, src, sizeof index);
-        if (index >= count) return false;
-        const uint32_t vertex = base + static_cast<uint32_t>(index);
-        mesh.indices.push_back(vertex);
-        zone.push_back(mesh.vert[vertex].xyz());
+    const uint64_t stride = span.stride;
+    MeshData& mesh = out.mesh;
+    const size_t first = mesh.indices.size();
+    mesh.indices.resize(first + span.count);
+    uint32_t* indices = mesh.indices.data() + first;
+    uint64_t highest = 0;
+    for (uint64_t i = 0; i < span.count; ++i) {
+        const uint64_t index = LoadAt<Index>(src + i * stride);
+        highest = std::max(highest, index);
+        indices[i] = base + static_cast<uint32_t>(index);
     }
+    if (highest >= count) return false;
+    const float4* vertices = mesh.vert.data();
+    AppendGenerated(zone, span.count, [&](size_t i) { return vertices[indices[i]].xyz(); });
     return true;
 }
 
@@ -337,33 +385,35 @@ bool GltfReader::Primitive(const tinygltf::Primitive& p, int32_t skin) {
     if (indexCount % 3 != 0) return false;
 
     const auto base = static_cast<uint32_t>(mesh.vert.size());
-    // Positions are three floats each (checked above); the fourth component is 1.
+    // Positions are three floats each (checked above); the fourth component is 1. Non-finite
+    // positions cannot be drawn or saved.
     const unsigned char* src = positions.data;
-    for (uint64_t i = 0; i < count; ++i, src += positions.stride) {
-        float xyz[3];
-        std::memcpy(xyz, src, sizeof xyz);
-        // Non-finite positions cannot be drawn or saved.
-        if (!std::isfinite(xyz[0]) || !std::isfinite(xyz[1]) || !std::isfinite(xyz[2])) return false;
-        mesh.vert.emplace_back(xyz[0], xyz[1], xyz[2], 1.0f);
+    const uint64_t stride = positions.stride;
+    mesh.vert.resize(base + count);
+    float4* vertices = mesh.vert.data() + base;
+    bool finite = true;
+    for (uint64_t i = 0; i < count; ++i) {
+        const float3 xyz = LoadAt<float3>(src + i * stride);
+        finite &= std::isfinite(xyz.x) & std::isfinite(xyz.y) & std::isfinite(xyz.z);
+        vertices[i] = float4(xyz, 1.0f);
     }
-    mesh.VColors.resize(base + count, float3(1, 1, 1));
+    if (!finite) return false;
+    // Not resize(n, value): its fill loop runs into a store-forwarding stall on float3.
+    AppendGenerated(mesh.VColors, count, [](size_t) { return float3(1, 1, 1); });
     if (!Weights(p, skin, base, count)) return false;
     if (hasUV) {
         mesh.UV.resize(base + count);
         CopyAccessor(texcoords, ValueType::Float, 2, mesh.UV.data() + base, sizeof(float2));
     } else {
-        for (uint64_t i = base; i < mesh.vert.size(); ++i) mesh.UV.push_back(PlanarUV(mesh.vert[i].x, mesh.vert[i].z));
+        AppendGenerated(mesh.UV, count, [&](size_t i) { return PlanarUV(vertices[i].x, vertices[i].z); });
     }
 
     const int32_t zoneId = zoneCounter++;
     if (p.material >= 0) mesh.MatAssignments[zoneId] = p.material;
     std::vector<float3>& zone = mesh.MatZones[zoneId];
-    zone.reserve(indexCount);
     if (p.indices < 0) {
-        for (uint64_t i = 0; i < indexCount; ++i) {
-            mesh.indices.push_back(base + static_cast<uint32_t>(i));
-            zone.push_back(mesh.vert[base + i].xyz());
-        }
+        AppendGenerated(mesh.indices, indexCount, [&](size_t i) { return base + static_cast<uint32_t>(i); });
+        AppendGenerated(zone, indexCount, [&](size_t i) { return vertices[i].xyz(); });
         return true;
     }
     switch (indexSpan.componentType) {
