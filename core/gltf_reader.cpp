@@ -1,6 +1,7 @@
 // Copies a loaded glTF document into the engine's records: geometry, zones, nodes, scenes,
 // skins with their bone weights and animation clips.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -62,6 +63,20 @@ T LoadAt(const unsigned char* p) {
     T v;
     std::memcpy(&v, p, sizeof v);
     return v;
+}
+
+// Copies positions into (x, y, z, 1) vertices; false when any value is infinite or NaN (all
+// exponent bits set), which cannot be drawn or saved.
+bool CopyPositions(const unsigned char* src, uint64_t stride, uint64_t n, float4* dst) {
+    constexpr uint32_t kExponent = 0x7f800000;
+    bool nonFinite = false;
+    for (uint64_t i = 0; i < n; ++i) {
+        uint32_t bits[3];
+        std::memcpy(bits, src + i * stride, sizeof bits);
+        for (const uint32_t b : bits) nonFinite |= (b & kExponent) == kExponent;
+        dst[i] = float4(std::bit_cast<float>(bits[0]), std::bit_cast<float>(bits[1]), std::bit_cast<float>(bits[2]), 1.0f);
+    }
+    return !nonFinite;
 }
 
 // Glue between reading steps: the state one import builds up.
@@ -385,19 +400,10 @@ bool GltfReader::Primitive(const tinygltf::Primitive& p, int32_t skin) {
     if (indexCount % 3 != 0) return false;
 
     const auto base = static_cast<uint32_t>(mesh.vert.size());
-    // Positions are three floats each (checked above); the fourth component is 1. Non-finite
-    // positions cannot be drawn or saved.
-    const unsigned char* src = positions.data;
-    const uint64_t stride = positions.stride;
+    // Positions are three floats each (checked above).
     mesh.vert.resize(base + count);
     float4* vertices = mesh.vert.data() + base;
-    bool finite = true;
-    for (uint64_t i = 0; i < count; ++i) {
-        const float3 xyz = LoadAt<float3>(src + i * stride);
-        finite &= std::isfinite(xyz.x) & std::isfinite(xyz.y) & std::isfinite(xyz.z);
-        vertices[i] = float4(xyz, 1.0f);
-    }
-    if (!finite) return false;
+    if (!CopyPositions(positions.data, positions.stride, count, vertices)) return false;
     // Not resize(n, value): its fill loop runs into a store-forwarding stall on float3.
     AppendGenerated(mesh.VColors, count, [](size_t) { return float3(1, 1, 1); });
     if (!Weights(p, skin, base, count)) return false;

@@ -290,6 +290,12 @@ TEST_F(GltfImport, RefusedDocuments) {
         {"infinite position", [](Doc& d) {
              d.j["meshes"] = {{{"primitives", {{{"attributes", {{"POSITION", d.Positions({0, 0, 0, 1, 0, 0, 0, std::numeric_limits<float>::infinity(), 0})}}}}}}}};
          }},
+        {"NaN position", [](Doc& d) {
+             d.j["meshes"] = {{{"primitives", {{{"attributes", {{"POSITION", d.Positions({0, 0, 0, 1, 0, 0, 0, 1, std::numeric_limits<float>::quiet_NaN()})}}}}}}}};
+         }},
+        {"negative infinite position", [](Doc& d) {
+             d.j["meshes"] = {{{"primitives", {{{"attributes", {{"POSITION", d.Positions({-std::numeric_limits<float>::infinity(), 0, 0, 1, 0, 0, 0, 1, 0})}}}}}}}};
+         }},
     };
     for (const Case& c : cases) {
         Doc d = Triangle();
