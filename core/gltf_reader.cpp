@@ -25,7 +25,8 @@ void CopyDoubles(const std::vector<double>& src, float* dst) {
 }
 
 // Positions 0 .. n of a generated sequence, as a forward iterator: vector::insert sizes its
-// storage once and constructs each element from make(i), without zero filling first.
+// storage once and constructs each element from make(i), without zero filling first. Its
+// reference is a value, not a reference into a sequence; the range insert only copies from it.
 template <class Make>
 class Generated {
 public:
