@@ -23,13 +23,6 @@ int ComponentSize(int componentType) {
     }
 }
 
-template <class T>
-T Load(const unsigned char* p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
 // A value of the source type as float; doubles beyond the float range become infinities.
 template <class Src>
 float ToFloat(Src v) {
@@ -73,13 +66,13 @@ void CopyAs(const AccessorSpan& s, ValueType dstType, int n, unsigned char* dst,
                 std::memcpy(out, src, sizeof(float) * static_cast<size_t>(n));
             } else {
                 for (int c = 0; c < n; ++c) {
-                    const Src v = Load<Src>(src + sizeof(Src) * static_cast<size_t>(c));
+                    const Src v = LoadAt<Src>(src + sizeof(Src) * static_cast<size_t>(c));
                     out[c] = s.normalized ? Normalize(v) : ToFloat(v);
                 }
             }
         } else {
             uint32_t* out = reinterpret_cast<uint32_t*>(dst);
-            for (int c = 0; c < n; ++c) out[c] = ToUint32(Load<Src>(src + sizeof(Src) * static_cast<size_t>(c)));
+            for (int c = 0; c < n; ++c) out[c] = ToUint32(LoadAt<Src>(src + sizeof(Src) * static_cast<size_t>(c)));
         }
     }
 }

@@ -2,12 +2,21 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include <tiny_gltf.h>
 
 namespace meshImport {
 
 enum class ValueType { Float, Uint32 };
+
+// A value of type T from possibly unaligned accessor bytes.
+template <class T>
+T LoadAt(const unsigned char* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
 
 // An accessor whose every byte was proven to lie inside its view and buffer.
 struct AccessorSpan {

@@ -1,9 +1,7 @@
 // Copies a loaded glTF document into the engine's records: geometry, zones, nodes, scenes,
 // skins with their bone weights and animation clips.
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstring>
 #include <iterator>
 #include <limits>
 #include <type_traits>
@@ -59,25 +57,15 @@ void AppendGenerated(std::vector<T>& out, size_t n, const Make& make) {
     out.insert(out.end(), Generated<Make>(make, 0), Generated<Make>(make, n));
 }
 
-template <class T>
-T LoadAt(const unsigned char* p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-// Copies positions into (x, y, z, 1) vertices; false when any value is infinite or NaN (all
-// exponent bits set), which cannot be drawn or saved.
+// Copies positions into (x, y, z, 1) vertices; false when any value is infinite or NaN, which
+// cannot be drawn or saved.
 bool CopyPositions(const unsigned char* src, uint64_t stride, uint64_t n, float4* dst) {
-    constexpr uint32_t kExponent = 0x7f800000;
-    bool nonFinite = false;
     for (uint64_t i = 0; i < n; ++i) {
-        uint32_t bits[3];
-        std::memcpy(bits, src + i * stride, sizeof bits);
-        for (const uint32_t b : bits) nonFinite |= (b & kExponent) == kExponent;
-        dst[i] = float4(std::bit_cast<float>(bits[0]), std::bit_cast<float>(bits[1]), std::bit_cast<float>(bits[2]), 1.0f);
+        const float3 p = LoadAt<float3>(src + i * stride);
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+        dst[i] = float4(p, 1.0f);
     }
-    return !nonFinite;
+    return true;
 }
 
 // Glue between reading steps: the state one import builds up.
