@@ -1,5 +1,4 @@
 // The OBJ line reader: positions, texture coordinates, material zones and fan-triangulated faces.
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -139,6 +138,15 @@ std::vector<float3> DistinctPositions(const std::vector<float3>& positions, cons
     return distinct;
 }
 
+// An OBJ index value (1-based, negative counting from the end, never 0) as an index into a list
+// of count elements; out is written unless the value is 0.
+bool ObjIndexFromValue(int64_t value, uint64_t count, int64_t& out) {
+    if (value == 0) return false;
+    const int64_t index = value > 0 ? value - 1 : static_cast<int64_t>(count) + value;
+    out = index;
+    return index >= 0 && static_cast<uint64_t>(index) < count;
+}
+
 // A face corner token: position, texture and normal parts, split at the first two slashes.
 // texIndex stays -1 without a texture part.
 bool ReadCorner(std::string_view token, uint64_t posCount, uint64_t texCount, int64_t& posIndex, int64_t& texIndex) {
@@ -168,9 +176,7 @@ bool parseObjIndex(std::string_view text, uint64_t count, int64_t& out) {
     }
     if (magnitude == 0 || (!negative && magnitude == kLimit)) return false;
     const int64_t value = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
-    const int64_t index = value > 0 ? value - 1 : static_cast<int64_t>(count) + value;
-    out = index;
-    return index >= 0 && static_cast<uint64_t>(index) < count;
+    return ObjIndexFromValue(value, count, out);
 }
 
 bool ReadObj(std::string_view text, MeshData& out) {
@@ -218,12 +224,9 @@ bool ReadObj(std::string_view text, MeshData& out) {
                 uint64_t pos = 0, tex = 0;
                 bool hasTex = false;
                 if (line.PlainCorner(pos, tex, hasTex)) {
-                    if (pos == 0 || pos > positions.size()) return false;
-                    posIndex = static_cast<int64_t>(pos - 1);
-                    if (hasTex) {
-                        if (tex == 0 || tex > texcoords.size()) return false;
-                        texIndex = static_cast<int64_t>(tex - 1);
-                    }
+                    if (!ObjIndexFromValue(static_cast<int64_t>(pos), positions.size(), posIndex) ||
+                        (hasTex && !ObjIndexFromValue(static_cast<int64_t>(tex), texcoords.size(), texIndex)))
+                        return false;
                 } else {
                     const std::string_view token = line.Token();
                     if (token.empty() || token[0] == '#') break;
