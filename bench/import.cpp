@@ -3,7 +3,6 @@
 //   OBJ: a generated file of 1M triangles, imported vs. read and split into lines and tokens;
 //   glTF: the largest model of the assimp-testmodels package, imported vs. a bare tinygltf load.
 // Usage: bench_import [folder for the generated OBJ] (default: the system temp folder)
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +14,7 @@
 
 #include <tiny_gltf.h>
 
+#include "bench/median.h"
 #include "core/saveLoad.h"
 
 namespace {
@@ -23,11 +23,6 @@ double Seconds(const std::function<void()>& run) {
     const auto start = std::chrono::steady_clock::now();
     run();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 // Median times of ours and bare, run in turns.

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/median.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -54,11 +56,6 @@ double TimeToFirstFrame(Display* display, const char* program, const char* folde
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     return seconds;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 }  // namespace
