@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include "core/folder_walk.h"
+
 #include <system_error>
 
 #ifndef KX_SHADER_DIRECTORY
@@ -32,14 +34,10 @@ fs::path FindResourceRoot(fs::path start) {
     std::error_code error;
     const fs::path absolute = fs::absolute(start, error);
     if (error) return {};
-    fs::path current = fs::weakly_canonical(absolute, error);
-    if (error || current.empty()) return {};
-    for (;;) {
-        if (HasRuntimeResources(current)) return current;
-        fs::path parent = current.parent_path();
-        if (parent.empty() || parent == current) return {};
-        current = std::move(parent);
-    }
+    const fs::path canonical = fs::weakly_canonical(absolute, error);
+    if (error) return {};
+    return folderWalk::FindUpwards(canonical,
+                                   [](const fs::path& dir) { return HasRuntimeResources(dir) ? dir : fs::path(); });
 }
 
 fs::path ResolveResourceDirectory(const fs::path& hint) {
@@ -51,6 +49,17 @@ fs::path ResolveResourceDirectory(const fs::path& hint) {
         if (fs::path root = FindResourceRoot(cwd); !root.empty()) return root;
     }
     return FindResourceRoot(ShaderDirectory);
+}
+
+fs::path FindResourceFile(const fs::path& relative, const fs::path& root) {
+    std::error_code error;
+    if (relative.is_absolute() || fs::is_regular_file(relative, error) || root.empty()) return relative;
+    const fs::path installed = (root / relative).lexically_normal();
+    return fs::is_regular_file(installed, error) ? installed : relative;
+}
+
+fs::path FindInstalledProgram(const std::string& name) {
+    return FindResourceFile(fs::path(".") / name, GetExecutableDirectory());
 }
 
 }  // namespace build_config

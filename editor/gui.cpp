@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "core/build_config.h"
 #include "core/tls_client.h"
 #include "editor/gizmo.h"
 
@@ -25,8 +26,10 @@ void gui::connectAssistant() {
     if (assistantConnect.valid() || assistantExchange.valid()) return;
     aiInputEnabled = false;
     // The connect and handshake block for up to the client's time-out, so they run beside the frame loop.
-    assistantConnect = std::async(std::launch::async, [host = assistantServer] {
-        return Client::Init(host.c_str(), kAssistantPort, kAssistantCertificate);
+    const std::string certificate =
+        build_config::FindResourceFile(kAssistantCertificate, build_config::ResolveResourceDirectory({})).string();
+    assistantConnect = std::async(std::launch::async, [host = assistantServer, certificate] {
+        return Client::Init(host.c_str(), kAssistantPort, certificate.c_str());
     });
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "core/build_config.h"
 #include "core/template_shapes.h"
 #include "core/tls_client.h"
 #include "editor/gui.h"
@@ -97,7 +98,8 @@ bool gui::startClassEditor() {
         return false;
     }
     const std::string source = dialogs::ClassSourcePath(PName, nameInput, newClassExtension);
-    if (!dialogs::StartDetached({"./KXIDE", source}, classNameError)) return false;
+    const std::string program = build_config::FindInstalledProgram("KXIDE").string();
+    if (!dialogs::StartDetached({program, source}, classNameError)) return false;
     classNameError.clear();
     nameInput.clear();
     return true;

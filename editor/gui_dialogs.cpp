@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/build_config.h"
 #include "editor/gui.h"
 #include "editor/panel_layout.h"
 
@@ -60,7 +61,8 @@ void gui::startMenu(std::vector<shapeProp>& scene, GLFWwindow* window, std::vect
     if (ImGui::Button(Label(22), full) && window) glfwSetWindowShouldClose(window, GLFW_TRUE);
     if (ImGui::Button(Label(92), full)) {
         std::string error;
-        if (!dialogs::StartDetached({"./KX"}, error)) std::fprintf(stderr, "%s\n", error.c_str());
+        if (!dialogs::StartDetached({build_config::FindInstalledProgram("KX").string()}, error))
+            std::fprintf(stderr, "%s\n", error.c_str());
     }
     if (ImGui::Button(Label(93), full)) {
         showLoadWindow = false;

@@ -2,6 +2,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "core/folder_walk.h"
 #include "editor/file_tests.h"
 #include "editor/package_build.h"
 
@@ -42,18 +43,14 @@ bool guiPackageBuild::IsInstallRoot(const fs::path& folder) {
 }
 
 fs::path guiPackageBuild::FindEngineRootDirectory() {
-    fs::path current = GetExecutableDirectory();
-    if (current.empty()) return {};
-    for (;;) {
-        if (IsInstallRoot(current)) return current;
+    return folderWalk::FindUpwards(GetExecutableDirectory(), [](const fs::path& dir) -> fs::path {
+        if (IsInstallRoot(dir)) return dir;
         std::error_code error;
-        for (fs::directory_iterator it(current, error), end; !error && it != end; it.increment(error)) {
+        for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
             if (IsDirectory(it->path()) && IsInstallRoot(it->path())) return it->path();
         }
-        fs::path parent = current.parent_path();
-        if (parent.empty() || parent == current) return {};
-        current = std::move(parent);
-    }
+        return {};
+    });
 }
 
 bool guiPackageBuild::HasSelectionOutlineShader(const fs::path& folder) {
@@ -65,14 +62,9 @@ bool guiPackageBuild::HasSelectionOutlineShader(const fs::path& folder) {
 
 fs::path guiPackageBuild::FindCompatibleShaderDirectory(const fs::path& installRoot) {
     if (HasSelectionOutlineShader(installRoot / "Shaders")) return installRoot / "Shaders";
-    fs::path current = GetExecutableDirectory();
-    if (current.empty()) return {};
-    for (;;) {
-        if (HasSelectionOutlineShader(current / "Shaders")) return current / "Shaders";
-        fs::path parent = current.parent_path();
-        if (parent.empty() || parent == current) return {};
-        current = std::move(parent);
-    }
+    return folderWalk::FindUpwards(GetExecutableDirectory(), [](const fs::path& dir) {
+        return HasSelectionOutlineShader(dir / "Shaders") ? dir / "Shaders" : fs::path();
+    });
 }
 
 bool guiPackageBuild::PathsOverlap(const fs::path& a, const fs::path& b) {

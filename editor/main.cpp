@@ -142,13 +142,16 @@ int main(int argc, char** argv) {
         Fail(1, "Failed to initialize the ImGui GLFW backend");
     g_startup.Push([] { ImGui_ImplGlfw_Shutdown(); });
     g_startup.Push([] { g_pContext->Flush(); });
-    if (!AddImGuiFontFromFile(kInterfaceFont, 16.0f)) Fatal("Failed to load the font");
+    const std::string interfaceFont = build_config::FindResourceFile(kInterfaceFont, resourceRoot).string();
+    if (!AddImGuiFontFromFile(interfaceFont.c_str(), 16.0f)) Fatal("Failed to load the font");
 
     Browsers browsers;
 
     // The assistant server is reached once the window is up, beside the frame loop.
     std::string settingsError;
-    g.assistantServer = editorSettings::Load(editorSettings::kFileName, settingsError).assistantServer;
+    g.assistantServer =
+        editorSettings::Load(build_config::FindResourceFile(editorSettings::kFileName, resourceRoot), settingsError)
+            .assistantServer;
     if (!settingsError.empty()) std::fprintf(stderr, "%s\n", settingsError.c_str());
     g.connectAssistant();
 

@@ -4,26 +4,23 @@
 
 #include "core/build_config.h"
 #include "core/error_handler.h"
+#include "core/folder_walk.h"
 #include "core/saveLoad.h"
+#include "editor/file_tests.h"
 #include "editor/package_build.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool IsRegularFile(const fs::path& path) { return fs::is_regular_file(fs::status(path)); }
-bool IsDirectory(const fs::path& path) { return fs::is_directory(fs::status(path)); }
+using fileTests::strict::IsDirectory;
+using fileTests::strict::IsRegularFile;
 
 // The folder at or above start that holds KXAPI/CMakeLists.txt, as KXAPI; empty when none does.
 fs::path FindModuleBuildProject(const fs::path& start) {
-    fs::path current = start;
-    for (;;) {
-        std::error_code error;
-        if (fs::is_regular_file(current / "KXAPI" / "CMakeLists.txt", error)) return current / "KXAPI";
-        fs::path parent = current.parent_path();
-        if (parent.empty() || parent == current) return {};
-        current = std::move(parent);
-    }
+    return folderWalk::FindUpwards(start, [](const fs::path& dir) {
+        return fileTests::IsRegularFile(dir / "KXAPI" / "CMakeLists.txt") ? dir / "KXAPI" : fs::path();
+    });
 }
 
 // Level names: the *.json files directly inside levels, sorted by byte value.

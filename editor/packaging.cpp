@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "editor/file_tests.h"
 #include "editor/languages.h"
 #include "editor/package_build.h"
 
@@ -15,8 +16,8 @@ constexpr size_t kBuildErrorLabel = 96;
 
 std::string BuildErrorLabel() { return l.active.at(kBuildErrorLabel); }
 
-bool IsRegularFile(const fs::path& path) { return fs::is_regular_file(fs::status(path)); }
-bool IsDirectory(const fs::path& path) { return fs::is_directory(fs::status(path)); }
+using fileTests::strict::IsDirectory;
+using fileTests::strict::IsRegularFile;
 
 // A recursive copy that replaces files of the same name and keeps the others of to.
 void TreeCopy(const fs::path& from, const fs::path& to) {

@@ -1,4 +1,4 @@
-// The editor's installation settings, read from a JSON file in the working directory.
+// The editor's installation settings, read from a JSON file in the working directory or the resource root.
 #pragma once
 
 #include <filesystem>

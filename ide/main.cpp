@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "core/build_config.h"
 #include "core/cleanup_stack.h"
 #include "core/error_handler.h"
 #include "ide/interface_font.h"
@@ -80,7 +81,10 @@ int main(int argc, char** argv) {
     g_startup.Push([] { ImGui::DestroyContext(); });
     ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     ImGui::StyleColorsDark();
-    if (!LoadInterfaceFont(kFont, 16.0f)) {
+    // Beside the working directory's copy, the font of an installation's backends folder will do.
+    const std::filesystem::path root = build_config::ResolveResourceDirectory({});
+    const std::string font = build_config::FindResourceFile(kFont, root.empty() ? root : root / "backends").string();
+    if (!LoadInterfaceFont(font.c_str(), 16.0f)) {
         g_startup.RunAll();
         ErrorHandler::ShowFatalError("Initialization Error", "Failed to load the font");
     }

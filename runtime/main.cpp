@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
         Fatal(kInitError, "Failed to initialize the ImGui GLFW backend");
     g_startup.Push([] { ImGui_ImplGlfw_Shutdown(); });
     g_startup.Push([] { g_pContext->Flush(); });
-    if (!AddImGuiFontFromFile(kDebugFont, 16.0f)) Fatal(kInitError, "Failed to load the font");
+    const std::string debugFont = build_config::FindResourceFile(kDebugFont, resourceRoot).string();
+    if (!AddImGuiFontFromFile(debugFont.c_str(), 16.0f)) Fatal(kInitError, "Failed to load the font");
 
     KXAPIHost::Context host = KXAPIHost::PlayerContext(window, scene, materials, sounds);
     host.audioEngine = &audioEngine;

@@ -143,6 +143,48 @@ TEST_F(ResourceTree, HintIsSearchedFirst) {
     EXPECT_EQ(build_config::ResolveResourceDirectory(base / "game" / "Levels"), base / "game");
 }
 
+TEST_F(ResourceTree, ResourceFilesAreTakenFromTheWorkingDirectoryFirstThenTheRoot) {
+    const fs::path font = "backends/fonts/ui.ttf";
+    Touch(base / "root" / font);
+    Touch(base / "package" / font);
+    Touch(base / "package" / "root" / font);
+    fs::create_directories(base / "folder" / font);  // a folder where the file belongs
+    Touch(base / "absolute.ttf");
+    const struct {
+        const char* name;
+        fs::path cwd, file, root, expected;
+    } cases[] = {
+        {"in the working directory", base / "package", font, base / "root", font},
+        {"only under the root", base / "elsewhere", font, base / "root", base / "root" / font},
+        {"a folder in the working directory", base / "folder", font, base / "root", base / "root" / font},
+        {"nowhere", base / "elsewhere", font, base / "nothing", font},
+        {"no root", base / "elsewhere", font, fs::path(), font},
+        {"absolute", base / "elsewhere", base / "absolute.ttf", base / "root", base / "absolute.ttf"},
+        {"dot path under the root", base / "elsewhere", fs::path(".") / font, base / "root", base / "root" / font},
+    };
+    const fs::path saved = fs::current_path();
+    for (const auto& c : cases) {
+        fs::create_directories(c.cwd);
+        fs::current_path(c.cwd);
+        const fs::path found = build_config::FindResourceFile(c.file, c.root);
+        fs::current_path(saved);
+        EXPECT_EQ(found, c.expected) << c.name;
+    }
+}
+
+TEST_F(ResourceTree, ProgramsComeFromTheWorkingDirectoryElseBesideTheExecutable) {
+    const fs::path saved = fs::current_path();
+    fs::current_path(base);
+    const fs::path beside = build_config::FindInstalledProgram("kx_core_tests");
+    const fs::path missing = build_config::FindInstalledProgram("no-such-program");
+    Touch(base / "kx_core_tests");
+    const fs::path local = build_config::FindInstalledProgram("kx_core_tests");
+    fs::current_path(saved);
+    EXPECT_EQ(beside, build_config::GetExecutableDirectory() / "kx_core_tests");
+    EXPECT_EQ(missing, fs::path("./no-such-program"));
+    EXPECT_EQ(local, fs::path("./kx_core_tests"));
+}
+
 TEST(BuildConfig, ExecutableDirectoryHoldsThisProgram) {
     const fs::path dir = build_config::GetExecutableDirectory();
     ASSERT_FALSE(dir.empty());

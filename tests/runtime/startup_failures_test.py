@@ -1,5 +1,6 @@
 """KX_Sim start-up failures: each ends with its fatal report, a box and status 1."""
 import os
+import shutil
 import tempfile
 import unittest
 from pathlib import Path
@@ -8,7 +9,7 @@ import xharness
 from xharness import Display, FakeBoxes
 
 
-def run_sim(display_env, cwd, extra_env=None, timeout=60):
+def run_sim(display_env, cwd, extra_env=None, timeout=60, program=None):
     """Runs KX_Sim to its end with fake dialog programs; returns (status, stderr, box calls)."""
     import subprocess
     boxes = FakeBoxes(**(extra_env or {}).pop("_boxes", {}))
@@ -16,7 +17,7 @@ def run_sim(display_env, cwd, extra_env=None, timeout=60):
     env.update(boxes.env)
     env.update(extra_env or {})
     try:
-        r = subprocess.run([xharness.binary("KX_Sim")], cwd=cwd, env=env, capture_output=True, text=True,
+        r = subprocess.run([program or xharness.binary("KX_Sim")], cwd=cwd, env=env, capture_output=True, text=True,
                            timeout=timeout)
         return r.returncode, r.stderr, boxes.calls()
     finally:
@@ -53,9 +54,15 @@ class StartupFailures(unittest.TestCase):
         self.expect_fatal(status, stderr, calls, "Failed to initialize the Diligent rendering backend")
 
     def test_missing_debug_font(self):
-        with tempfile.TemporaryDirectory() as empty, Display() as d:
+        # Neither the working directory nor the resource root (the program's folder, whose
+        # backends folder is empty) holds the font.
+        with tempfile.TemporaryDirectory() as empty, tempfile.TemporaryDirectory() as install, Display() as d:
             xharness.make_project(empty)
-            status, stderr, calls = run_sim(d.env, empty)
+            install = Path(install)
+            shutil.copy2(xharness.binary("KX_Sim"), install / "KX_Sim")
+            os.symlink(Path(xharness.binary("Shaders")), install / "Shaders")
+            (install / "backends").mkdir()
+            status, stderr, calls = run_sim(d.env, empty, program=str(install / "KX_Sim"))
         self.expect_fatal(status, stderr, calls, "Failed to load the font")
 
     def test_xmessage_shows_the_report_when_zenity_fails(self):
