@@ -1,6 +1,7 @@
 # find_package(KXAPI): user modules against an installed Kelvara Engine.
 #   kx_add_user_module(<name> [OUTPUT_DIR <dir>] SOURCES <files...>) makes <name>.so;
-#   KXAPI_INCLUDE_DIR is the folder of KXAPI.h.
+#   KXAPI::KXAPI carries the include folder of KXAPI.h (KXAPI_INCLUDE_DIR) for targets of your own,
+#   which then also need <KXAPI_INCLUDE_DIR>/version_entry.c among their sources.
 get_filename_component(KXAPI_INCLUDE_DIR "${CMAKE_CURRENT_LIST_DIR}/../../kelvara/KXAPI" ABSOLUTE)
 if(NOT EXISTS "${KXAPI_INCLUDE_DIR}/KXAPI.h")
   set(KXAPI_FOUND FALSE)
@@ -13,3 +14,7 @@ if(NOT "C" IN_LIST kxapi_languages)
   enable_language(C)
 endif()
 include("${KXAPI_INCLUDE_DIR}/KXAPIFunctions.cmake")
+if(NOT TARGET KXAPI::KXAPI)
+  add_library(KXAPI::KXAPI INTERFACE IMPORTED)
+  set_target_properties(KXAPI::KXAPI PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${KXAPI_INCLUDE_DIR}")
+endif()

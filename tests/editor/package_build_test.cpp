@@ -122,7 +122,8 @@ TEST_F(PackageFiles, CacheOfAnotherInstallationIsClearedAndTheTreeConfiguresAgai
     const fs::path first = root / "first" / "KXAPI", second = root / "second" / "KXAPI";
     for (const fs::path& copy : {first, second}) {
         fs::create_directories(copy);
-        for (const char* file : {"CMakeLists.txt", "KXAPI.h", "version_entry.c"}) fs::copy_file(source / file, copy / file);
+        for (const char* file : {"CMakeLists.txt", "KXAPIFunctions.cmake", "KXAPI.h", "version_entry.c"})
+            fs::copy_file(source / file, copy / file);
     }
     Write("Game/Code/Game.c", "#include \"KXAPI.h\"\nKXAPI_EXPORT int32_t KXAPI_Initialize(const KXAPI_HostTable* t)"
                               " { return t != 0; }\nKXAPI_EXPORT void KXAPI_Update(float dt) { (void)dt; }\n"

@@ -1,6 +1,7 @@
 """KXIDE in a real window under Xvfb: opening, typing, saving, the menu, the "Load File"
 dialog, and the fatal errors of its command line, font, saves and crashes."""
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -303,9 +304,20 @@ class FatalTest(KxideCase):
         self.assertEqual(self.close(program, wid), 0)
 
     def test_missing_font(self):
+        # A copy of the program with no installation above it, run in a folder without the font.
         bare = Path(tempfile.mkdtemp(prefix="kx-ide-bare-"))
-        program = self.display.start([binary("KXIDE")], cwd=bare, env=self.boxes.env)
+        self.addCleanup(shutil.rmtree, bare, True)
+        shutil.copy2(binary("KXIDE"), bare / "KXIDE")
+        program = self.display.start([str(bare / "KXIDE")], cwd=bare, env=self.boxes.env)
         self.assert_fatal(program, "Initialization Error", "Failed to load the font")
+
+    def test_font_of_the_installation_when_the_working_directory_lacks_it(self):
+        elsewhere = Path(tempfile.mkdtemp(prefix="kx-ide-elsewhere-"))
+        self.addCleanup(shutil.rmtree, elsewhere, True)
+        program = self.display.start([binary("KXIDE")], cwd=elsewhere, env=self.boxes.env)
+        wid = self.find_editor_window(program)
+        self.assertEqual(self.close(program, wid), 0)
+        self.assertEqual(self.boxes.calls(), [])
 
     def test_file_too_large_is_refused(self):
         big = self.folder / "huge.cpp"

@@ -94,15 +94,21 @@ class LevelSounds(unittest.TestCase):
         shutil.copy2(xharness.binary("KX_Sim"), lonely)
         self.expect_fatal(self.run_sim(lonely, project), "Resource Error", RESOURCE_MESSAGE)
 
-        # In a subfolder of a copied installation: the root is found one step up, so start-up goes
-        # on past the renderer and stops at the debug font, which is read from the working directory.
+        # In a subfolder of a copied installation: the root is found one step up, and the fonts the
+        # project folder lacks are taken from there, so the game plays.
         install = self.base / "install"
         for name in ("Shaders", "backends"):
             shutil.copytree(Path(xharness.binary(name)), install / name)
         placed = install / "bin" / "KX_Sim"
         placed.parent.mkdir()
         shutil.copy2(xharness.binary("KX_Sim"), placed)
-        self.expect_fatal(self.run_sim(placed, project), "Initialization Error", "Failed to load the font")
+        boxes = FakeBoxes()
+        self.addCleanup(boxes.cleanup)
+        sim = self.display.start([str(placed)], cwd=project, env=boxes.env)
+        wid = self.display.find_window("Kelvara Engine™", timeout=60, program=sim)
+        self.display.close_window(wid)
+        self.assertEqual(sim.wait(timeout=60), 0, sim.stderr)
+        self.assertEqual(boxes.calls(), [])
 
 
 if __name__ == "__main__":
