@@ -19,8 +19,10 @@ constexpr float kAngularRetention = 0.8f;
 constexpr float kDegToRad = 0.017453292f;
 constexpr float kRadToDeg = 57.29578f;
 constexpr float kFloatMax = std::numeric_limits<float>::max();
-// Broad-phase boxes grow by this much so that small corrections made earlier in a sweep keep their pairs.
+// Broad-phase boxes grow by this much, plus a share of their size and distance from the origin
+// that covers the rounding of the separating-axis test.
 constexpr float kBroadMargin = 0.01f;
+constexpr float kBroadMarginPerUnit = 1e-5f;
 
 struct LocalBounds {
     float3 center{0, 0, 0};
@@ -122,44 +124,69 @@ struct Aabb {
     float3 lo, hi;
 };
 
-Aabb AabbOf(const physics::OBB& b) {
-    float3 extent{0, 0, 0};
-    for (int i = 0; i < 3; ++i) {
-        const float3 a = b.axes[i] * b.halfExtents[i];
-        extent += float3{std::fabs(a.x), std::fabs(a.y), std::fabs(a.z)};
-    }
-    extent += float3{kBroadMargin, kBroadMargin, kBroadMargin};
-    return {b.center - extent, b.center + extent};
-}
+float MaxAbs(const float3& v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
 
-// Pairs (i < j, sorted) whose grown boxes overlap and of which at least one is simulated:
-// a sort-and-sweep along x instead of testing every pair.
-void CandidatePairs(const std::vector<shapeProp>& scene, const std::vector<Frame>& frames,
-                    std::vector<std::pair<uint32_t, uint32_t>>& pairs) {
-    std::vector<Aabb> boxes(scene.size());
-    std::vector<uint32_t> order;
-    order.reserve(scene.size());
-    for (uint32_t i = 0; i < scene.size(); ++i) {
-        if (!frames[i].usable) continue;
-        const physics::OBB obb = Placed(frames[i], scene[i]);
-        if (!IsFiniteBox(obb)) continue;
-        boxes[i] = AabbOf(obb);
-        order.push_back(i);
-    }
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return boxes[a].lo.x < boxes[b].lo.x; });
-    pairs.clear();
-    for (size_t k = 0; k < order.size(); ++k) {
-        const uint32_t i = order[k];
-        for (size_t m = k + 1; m < order.size() && boxes[order[m]].lo.x <= boxes[i].hi.x; ++m) {
-            const uint32_t j = order[m];
-            if (!scene[i].physics && !scene[j].physics) continue;
-            const Aabb &a = boxes[i], &b = boxes[j];
-            if (a.lo.y > b.hi.y || b.lo.y > a.hi.y || a.lo.z > b.hi.z || b.lo.z > a.hi.z) continue;
-            pairs.emplace_back(std::min(i, j), std::max(i, j));
+// Candidate pairs of the collision sweeps: the pairs (i < j, in sweep order) whose boxes, grown by
+// a margin, overlapped when they were collected, and of which at least one is simulated. A pair
+// left out had grown boxes apart on a world axis, so its plain bounding boxes were more than the
+// sum of the two margins apart. While no body has moved more than half its margin on any axis
+// since, those boxes stay apart by more than half that sum, so the boxes themselves are separated
+// by at least that much along one of the separating-axis test's axes and the test finds them
+// apart: leaving the pair out changes nothing. A correction that moves a body further starts a
+// new collection, and the sweep goes on with the pairs after the current one.
+class CandidatePairs {
+public:
+    const std::vector<std::pair<uint32_t, uint32_t>>& pairs() const { return pairs_; }
+
+    // A sort-and-sweep along x instead of testing every pair.
+    void Collect(const std::vector<shapeProp>& scene, const std::vector<Frame>& frames) {
+        boxes_.resize(scene.size());
+        collectedAt_.resize(scene.size());
+        slack_.resize(scene.size());
+        order_.clear();
+        for (uint32_t i = 0; i < scene.size(); ++i) {
+            if (!frames[i].usable) continue;
+            const physics::OBB obb = Placed(frames[i], scene[i]);
+            if (!IsFiniteBox(obb)) continue;
+            float3 extent{0, 0, 0};
+            for (int k = 0; k < 3; ++k) {
+                const float3 a = obb.axes[k] * obb.halfExtents[k];
+                extent += float3{std::fabs(a.x), std::fabs(a.y), std::fabs(a.z)};
+            }
+            const float margin = kBroadMargin + kBroadMarginPerUnit * (MaxAbs(obb.center) + MaxAbs(extent));
+            extent += float3{margin, margin, margin};
+            boxes_[i] = {obb.center - extent, obb.center + extent};
+            collectedAt_[i] = scene[i].position;
+            slack_[i] = margin * 0.5f;
+            order_.push_back(i);
         }
+        std::sort(order_.begin(), order_.end(),
+                  [&](uint32_t a, uint32_t b) { return boxes_[a].lo.x < boxes_[b].lo.x; });
+        pairs_.clear();
+        for (size_t k = 0; k < order_.size(); ++k) {
+            const uint32_t i = order_[k];
+            const Aabb& a = boxes_[i];
+            for (size_t m = k + 1; m < order_.size() && boxes_[order_[m]].lo.x <= a.hi.x; ++m) {
+                const uint32_t j = order_[m];
+                if (!scene[i].physics && !scene[j].physics) continue;
+                const Aabb& b = boxes_[j];
+                if (a.lo.y > b.hi.y || b.lo.y > a.hi.y || a.lo.z > b.hi.z || b.lo.z > a.hi.z) continue;
+                pairs_.emplace_back(std::min(i, j), std::max(i, j));
+            }
+        }
+        std::sort(pairs_.begin(), pairs_.end());
     }
-    std::sort(pairs.begin(), pairs.end());
-}
+
+    // True when the body has moved more than half its margin since the collection.
+    bool Strayed(const shapeProp& s, uint32_t i) const { return MaxAbs(s.position - collectedAt_[i]) > slack_[i]; }
+
+private:
+    std::vector<Aabb> boxes_;
+    std::vector<float3> collectedAt_;
+    std::vector<float> slack_;
+    std::vector<uint32_t> order_;
+    std::vector<std::pair<uint32_t, uint32_t>> pairs_;
+};
 
 const shapeProp* FindShape(const std::vector<shapeProp>* scene, uint64_t id) {
     for (const shapeProp& s : *scene)
@@ -309,8 +336,8 @@ void physics::updatePhysics(std::vector<shapeProp>& scene, float dt) {
     // Vertices do not change while simulating: their bounds are taken once per frame.
     std::vector<LocalBounds> bounds(scene.size());
     for (size_t i = 0; i < scene.size(); ++i) bounds[i] = BoundsOf(scene[i]);
-    std::vector<std::pair<uint32_t, uint32_t>> pairs;
     std::vector<Frame> frames(scene.size());
+    CandidatePairs candidates;
 
     float rest = dt;
     while (rest > 1e-6f) {
@@ -337,12 +364,11 @@ void physics::updatePhysics(std::vector<shapeProp>& scene, float dt) {
             frames[i].usable = IsCollider(scene[i]);
             if (frames[i].usable) frames[i].box = FrameOf(scene[i], bounds[i]);
         }
-        // The sweeps of a substep share one candidate list: they only move bodies by small
-        // position corrections, which the broad-phase margin absorbs.
-        CandidatePairs(scene, frames, pairs);
+        candidates.Collect(scene, frames);
         for (int sweep = 0; sweep < kMaxSweeps; ++sweep) {
             bool resolved = false;
-            for (const auto& [i, j] : pairs) {
+            for (size_t k = 0; k < candidates.pairs().size(); ++k) {
+                const auto [i, j] = candidates.pairs()[k];
                 const OBB a = Placed(frames[i], scene[i]), b = Placed(frames[j], scene[j]);
                 float3 normal;
                 float depth = 0;
@@ -351,6 +377,12 @@ void physics::updatePhysics(std::vector<shapeProp>& scene, float dt) {
                 KeepFinite(scene[i]);
                 KeepFinite(scene[j]);
                 resolved = true;
+                if (candidates.Strayed(scene[i], i) || candidates.Strayed(scene[j], j)) {
+                    candidates.Collect(scene, frames);
+                    const auto& pairs = candidates.pairs();
+                    k = static_cast<size_t>(std::upper_bound(pairs.begin(), pairs.end(), std::pair{i, j}) -
+                                            pairs.begin()) - 1;
+                }
             }
             if (!resolved) break;
         }
