@@ -1,18 +1,22 @@
-// 500 boxes falling onto a plane and settling: steps per second of the player's physics against
-// Bullet on the same scene with the same fixed step, in one run.
-//   bench_physics [steps]
+// Boxes falling onto a plane and settling: steps per second of the player's physics against
+// Bullet on the same scene with the same fixed step, in one run: 500 boxes (Bullet with and
+// without sleeping bodies), then the scaling from 100 to 2000 boxes against Bullet awake.
+//   bench_physics [steps at 500 boxes]
 #include <btBulletDynamicsCommon.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "bench/table_row.h"
 #include "runtime/physics.h"
 
 namespace {
 
-constexpr int kColumns = 10, kRows = 10, kLayers = 5;
+constexpr int kLayers = 5;
 constexpr float kStep = 1.0f / 120.0f;
 
 shapeProp Box(float3 position, float3 scale, bool simulated) {
@@ -27,18 +31,22 @@ shapeProp Box(float3 position, float3 scale, bool simulated) {
     return s;
 }
 
-float3 Start(int i) {
-    const int x = i % kColumns, z = (i / kColumns) % kRows, layer = i / (kColumns * kRows);
-    return {x * 1.5f - 7.0f + 0.1f * layer, 1.0f + layer * 1.5f, z * 1.5f - 7.0f};
+// Boxes in five layers of a square grid wide enough for them (10 by 10 for 500).
+int Side(int boxes) { return static_cast<int>(std::ceil(std::sqrt(boxes / static_cast<double>(kLayers)))); }
+
+float3 Start(int i, int side) {
+    const int x = i % side, z = (i / side) % side, layer = i / (side * side);
+    const float offset = side * 0.7f;  // 7 for the 10 by 10 grid
+    return {x * 1.5f - offset + 0.1f * layer, 1.0f + layer * 1.5f, z * 1.5f - offset};
 }
 
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-double OurStepsPerSecond(int steps, float& restingHeight) {
+double OurStepsPerSecond(int boxes, int steps, float& restingHeight) {
     std::vector<shapeProp> scene{Box({0, -0.5f, 0}, {40, 1, 40}, false)};
-    for (int i = 0; i < kColumns * kRows * kLayers; ++i) scene.push_back(Box(Start(i), {1, 1, 1}, true));
+    for (int i = 0; i < boxes; ++i) scene.push_back(Box(Start(i, Side(boxes)), {1, 1, 1}, true));
     const auto start = std::chrono::steady_clock::now();
     for (int s = 0; s < steps; ++s) phy.updatePhysics(scene, kStep);
     const double seconds = Seconds(start);
@@ -48,7 +56,7 @@ double OurStepsPerSecond(int steps, float& restingHeight) {
     return steps / seconds;
 }
 
-double BulletStepsPerSecond(int steps, bool sleeping, float& restingHeight) {
+double BulletStepsPerSecond(int boxes, int steps, bool sleeping, float& restingHeight) {
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher(&configuration);
     btDbvtBroadphase broadphase;
@@ -75,7 +83,7 @@ double BulletStepsPerSecond(int steps, bool sleeping, float& restingHeight) {
         bodies.push_back(body);
     };
     add(&ground, 0, {0, -0.5f, 0});
-    for (int i = 0; i < kColumns * kRows * kLayers; ++i) add(&cube, 1, Start(i));
+    for (int i = 0; i < boxes; ++i) add(&cube, 1, Start(i, Side(boxes)));
 
     const auto start = std::chrono::steady_clock::now();
     for (int s = 0; s < steps; ++s) world.stepSimulation(kStep, 1, kStep);
@@ -96,13 +104,28 @@ double BulletStepsPerSecond(int steps, bool sleeping, float& restingHeight) {
 int main(int argc, char** argv) {
     const int steps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1200;
     float ourHeight = 0, awakeHeight = 0, sleepingHeight = 0;
-    const double ours = OurStepsPerSecond(steps, ourHeight);
+    const double ours = OurStepsPerSecond(500, steps, ourHeight);
     // Our bodies never sleep; Bullet is measured both ways.
-    const double awake = BulletStepsPerSecond(steps, false, awakeHeight);
-    const double sleeping = BulletStepsPerSecond(steps, true, sleepingHeight);
+    const double awake = BulletStepsPerSecond(500, steps, false, awakeHeight);
+    const double sleeping = BulletStepsPerSecond(500, steps, true, sleepingHeight);
     std::printf("500 boxes, %d steps of 1/120 s (mean resting height in brackets)\n", steps);
     std::printf("  ours            %7.0f steps/s (%.2f)\n", ours, ourHeight);
     std::printf("  Bullet, awake   %7.0f steps/s (%.2f)  ratio %.2f\n", awake, awakeHeight, ours / awake);
     std::printf("  Bullet, sleeping%7.0f steps/s (%.2f)  ratio %.2f\n", sleeping, sleepingHeight, ours / sleeping);
+    TableRow("physics, 500 boxes, Bullet awake", Figure(ours, "steps/s", 0), Figure(awake, "steps/s", 0),
+             ours / awake, ">= 0.88");
+    TableRow("physics, 500 boxes, Bullet sleeping", Figure(ours, "steps/s", 0), Figure(sleeping, "steps/s", 0),
+             ours / sleeping, "none");
+
+    // The same scene at other sizes, over half the steps: the boxes land and settle within them.
+    std::printf("scaling, %d steps, against Bullet awake\n  boxes  ours steps/s  Bullet steps/s  ratio\n", steps / 2);
+    for (int boxes : {100, 250, 1000, 2000}) {
+        float height = 0;
+        const double a = OurStepsPerSecond(boxes, steps / 2, height);
+        const double b = BulletStepsPerSecond(boxes, steps / 2, false, height);
+        std::printf("  %5d  %12.0f  %14.0f  %5.2f\n", boxes, a, b, a / b);
+        TableRow("physics, " + std::to_string(boxes) + " boxes, Bullet awake", Figure(a, "steps/s", 0),
+                 Figure(b, "steps/s", 0), a / b, "none");
+    }
     return 0;
 }
