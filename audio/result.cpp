@@ -12,6 +12,7 @@ const char* ResultDescription(Result result) {
         case Result::DoesNotExist: return "Does not exist";
         case Result::AccessDenied: return "Permission denied";
         case Result::IsDirectory: return "Is a directory";
+        case Result::PathTooLong: return "Path too long";
         case Result::TooBig: return "Too big";
         case Result::InvalidFile: return "Invalid file";
         case Result::InvalidData: return "Invalid data";

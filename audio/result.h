@@ -12,6 +12,7 @@ enum class Result {
     DoesNotExist,
     AccessDenied,
     IsDirectory,
+    PathTooLong,
     TooBig,
     InvalidFile,
     InvalidData,

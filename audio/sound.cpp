@@ -1,5 +1,7 @@
 #include "audio/sound.h"
 
+#include "audio/mixdown.h"
+
 #include <AL/al.h>
 #include <AL/alext.h>
 #include <fcntl.h>
@@ -25,6 +27,7 @@ Result OpenRegularFile(const std::string& path, int* fd) {
             case EACCES:
             case EPERM: return Result::AccessDenied;
             case EISDIR: return Result::IsDirectory;
+            case ENAMETOOLONG: return Result::PathTooLong;
             case ENOMEM: return Result::OutOfMemory;
             default: return Result::Error;
         }
@@ -51,7 +54,7 @@ Result OpenError() {
     }
 }
 
-// The 16-bit buffer format for a channel count, or 0.
+// The 16-bit buffer format for a channel count; 0 or -1 when OpenAL has none.
 ALenum BufferFormat(int channels) {
     switch (channels) {
         case 1: return AL_FORMAT_MONO16;
@@ -79,6 +82,14 @@ Result Decode(SNDFILE* file, int channels, std::vector<short>* samples) {
     return sf_error(file) == SF_ERR_NO_ERROR ? Result::Success : Result::InvalidData;
 }
 
+// The file's channel positions, empty when it names none.
+std::vector<int> ChannelMap(SNDFILE* file, int channels) {
+    std::vector<int> map(static_cast<size_t>(channels));
+    if (sf_command(file, SFC_GET_CHANNEL_MAP_INFO, map.data(), static_cast<int>(map.size() * sizeof(int))) != SF_TRUE)
+        map.clear();
+    return map;
+}
+
 }  // namespace
 
 Sound::~Sound() { SoundUninit(this); }
@@ -96,13 +107,20 @@ Result SoundInitFromFile(const Engine* engine, const std::string& path, Sound* s
     }
     std::vector<short> samples;
     Result result = Result::Success;
-    const ALenum format = BufferFormat(info.channels);
+    ALenum format = 0;
+    int bufferChannels = info.channels;
     if (info.samplerate <= 0 || info.channels <= 0) result = Result::InvalidData;
     else if (!EngineMakeCurrent(engine)) result = Result::InvalidOperation;
-    else if (format == 0 || format == -1) result = Result::FormatNotSupported;
     else {
+        format = BufferFormat(info.channels);
         sf_command(file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
         result = Decode(file, info.channels, &samples);
+        // Channel counts without a buffer format play as stereo.
+        if (result == Result::Success && (format == 0 || format == -1)) {
+            samples = MixDownToStereo(samples, ChannelSides(info.channels, ChannelMap(file, info.channels)));
+            format = AL_FORMAT_STEREO16;
+            bufferChannels = 2;
+        }
     }
     sf_close(file);
     close(fd);
@@ -126,7 +144,7 @@ Result SoundInitFromFile(const Engine* engine, const std::string& path, Sound* s
     sound->source = source;
     sound->channels = static_cast<unsigned int>(info.channels);
     sound->sampleRate = static_cast<unsigned int>(info.samplerate);
-    sound->frames = static_cast<long long>(samples.size() / static_cast<size_t>(info.channels));
+    sound->frames = static_cast<long long>(samples.size() / static_cast<size_t>(bufferChannels));
     return Result::Success;
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,6 +17,27 @@ using audio::Result;
 
 namespace {
 
+// A plain 16-bit PCM WAV of silence with any channel count (ffmpeg makes at most eight from a sine).
+void WriteSilentWav(const fs::path& path, uint16_t channels, uint32_t rate, uint32_t frames) {
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    const uint32_t bytes = frames * channels * 2;
+    out << "RIFF";
+    u32(36 + bytes);
+    out << "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(channels);
+    u32(rate);
+    u32(rate * channels * 2);
+    u16(static_cast<uint16_t>(channels * 2));
+    u16(16);
+    out << "data";
+    u32(bytes);
+    out << std::string(bytes, '\0');
+}
+
 class SoundFiles : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -27,6 +49,9 @@ protected:
         ASSERT_TRUE(testsounds::MakeSine(dir / "mono.ogg", 11025, 1, 0.5));
         ASSERT_TRUE(testsounds::MakeSine(dir / "stereo.mp3", 44100, 2, 0.5));
         ASSERT_TRUE(testsounds::MakeSine(dir / "long.wav", 8000, 1, 30));
+        for (int channels : {3, 4, 5, 6, 7, 8})
+            ASSERT_TRUE(testsounds::MakeSine(dir / ("ch" + std::to_string(channels) + ".wav"), 8000, channels, 0.5));
+        WriteSilentWav(dir / "ch10.wav", 10, 8000, 4000);
         std::ofstream(dir / "notes.wav") << "this is text, not audio\n";
         // A WAV cut inside its header.
         {
@@ -80,6 +105,8 @@ TEST_F(SoundFiles, FailuresHaveTheirOwnCodes) {
         const char* description;
     } cases[] = {
         {"", Result::InvalidArgument, "Invalid argument"},
+        {(dir / (std::string(300, 'a') + ".wav")).string(), Result::PathTooLong, "Path too long"},
+        {"/" + std::string(4100, 'b'), Result::PathTooLong, "Path too long"},
         {(dir / "missing.wav").string(), Result::DoesNotExist, "Does not exist"},
         {(dir / "mono.wav" / "below").string(), Result::DoesNotExist, "Does not exist"},
         {(dir / "notes.wav").string(), Result::InvalidFile, "Invalid file"},
@@ -113,6 +140,19 @@ TEST_F(SoundFiles, PlaysAndStops) {
     EXPECT_FALSE(audio::SoundIsPlaying(&sound));
     audio::SoundUninit(&sound);
     EXPECT_EQ(audio::SoundStart(&sound), Result::InvalidArgument);
+}
+
+// Counts that OpenAL has a format for and counts that it has none for (mixed down to stereo).
+TEST_F(SoundFiles, EveryChannelCountLoadsAndPlays) {
+    for (int channels : {3, 4, 5, 6, 7, 8, 10}) {
+        const std::string file = (dir / ("ch" + std::to_string(channels) + ".wav")).string();
+        audio::Sound sound;
+        ASSERT_EQ(audio::SoundInitFromFile(&engine, file, &sound), Result::Success) << file;
+        EXPECT_EQ(sound.channels, static_cast<unsigned>(channels)) << file;
+        EXPECT_EQ(sound.frames, 4000) << file;
+        ASSERT_EQ(audio::SoundStart(&sound), Result::Success) << file;
+        EXPECT_TRUE(audio::SoundIsPlaying(&sound)) << file;
+    }
 }
 
 TEST_F(SoundFiles, EngineStopsAndStartsAgain) {

@@ -23,10 +23,11 @@ def make_project(folder, sounds):
     return folder
 
 
-def sine(path, seconds=0.2):
+def sine(path, seconds=0.2, channels=1):
     path.parent.mkdir(parents=True, exist_ok=True)
     subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                    "sine=frequency=440:sample_rate=8000:duration=%g" % seconds, str(path)], check=True)
+                    "sine=frequency=440:sample_rate=8000:duration=%g" % seconds, "-ac", str(channels), str(path)],
+                   check=True)
 
 
 class LevelSounds(unittest.TestCase):
@@ -64,6 +65,8 @@ class LevelSounds(unittest.TestCase):
             ("empty path", ["Sounds/hit.wav", ""], "Failed to load sound '%s/': Is a directory" % p),
             ("absolute path", ["/nonexistent/boom.flac"],
              "Failed to load sound '/nonexistent/boom.flac': Does not exist"),
+            ("name too long", ["Sounds/" + "a" * 300 + ".wav"],
+             "Failed to load sound '%s/Sounds/%s.wav': Path too long" % (p, "a" * 300)),
         ]
         for name, sounds, message in cases:
             with self.subTest(name):
@@ -75,8 +78,12 @@ class LevelSounds(unittest.TestCase):
         project = xharness.make_runnable_folder(make_project(self.base / "Demo", []))
         for name in ("hit.wav", "step.flac", "wind.mp3", "rain.ogg"):
             sine(project / "Sounds" / name)
+        # Channel counts that OpenAL has no buffer format for, and ones it has.
+        for channels in (3, 5, 6):
+            sine(project / "Sounds" / ("surround%d.wav" % channels), channels=channels)
         sine(self.base / "outside.wav")
         make_project(project, ["Sounds/hit.wav", "Sounds/step.flac", "Sounds/wind.mp3", "Sounds/rain.ogg",
+                               "Sounds/surround3.wav", "Sounds/surround5.wav", "Sounds/surround6.wav",
                                str(self.base / "outside.wav"), "../outside.wav"])
         boxes = FakeBoxes()
         self.addCleanup(boxes.cleanup)
