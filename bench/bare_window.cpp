@@ -18,7 +18,7 @@ int main() {
     glEnable(GL_FRAMEBUFFER_SRGB);
     while (!glfwWindowShouldClose(window)) {
         glfwPollEvents();
-        glClearColor(0.05f, 0.05f, 0.08f, 1.0f);
+        glClearColor(0.2f, 0.2f, 0.2f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glfwSwapBuffers(window);
     }

@@ -1,17 +1,20 @@
 // Editor frame cost with 1000 shapes: the scene alone (as the player draws it) against the
 // editor's whole frame (scene, panels and their rendering), in one window and one run.
-// Run under a display: bench_editor_frame [frames]   (from bin/, so the shader folder is found)
+// Run under a display: bench_editor_frame [installation folder] [frames]   (default: the build's bin/)
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 #include <imgui.h>
 #include <backends/imgui_impl_glfw.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
-#include "core/build_config.h"
+#include "bench/install_folder.h"
+#include "bench/table_row.h"
 #include "core/device_glue.h"
 #include "core/imgui_renderer.h"
 #include "core/pipeline.h"
@@ -24,12 +27,16 @@
 #include "editor/startup.h"
 
 int main(int argc, char** argv) {
-    const int frames = argc > 1 ? std::atoi(argv[1]) : 300;
+    const std::filesystem::path root = InstallationFolder(argc, argv, 1);
+    const int frames = argc > 2 ? std::max(1, std::atoi(argv[2])) : 300;
     if (!glfwInit()) return 1;
     glfwWindowHint(GLFW_CLIENT_API, getGlfwClientApiHint());
     setDeviceWindowHints();
     GLFWwindow* window = glfwCreateWindow(1280, 720, "editor frame bench", nullptr, nullptr);
-    if (!window || !createDeviceAndSwapChain(window, g_pDevice, g_pContext, g_pSwapChain) || !g_pDevice) return 1;
+    if (!window || !createDeviceAndSwapChain(window, g_pDevice, g_pContext, g_pSwapChain) || !g_pDevice) {
+        std::fprintf(stderr, "bench_editor_frame: no GL 4.5 window\n");
+        return 1;
+    }
 
     std::vector<shapeProp> scene;
     std::vector<materialProp> materials;
@@ -43,14 +50,20 @@ int main(int argc, char** argv) {
     g.newShape(kDLight, scene, materials);
     windowState::currentShape = 0;
 
-    const std::filesystem::path root = build_config::ResolveResourceDirectory({});
     const gfx::SwapChainDesc& formats = g_pSwapChain->GetDesc();
     g_pPSO = pipeline::Initialize(g_pDevice.get(), formats.ColorBufferFormat, formats.DepthBufferFormat,
                                   root.string().c_str(), materials);
-    if (!g_pPSO) return 1;
+    if (!g_pPSO) {
+        std::fprintf(stderr, "bench_editor_frame: renderer set-up failed with the resources of %s\n", root.c_str());
+        return 1;
+    }
     auto imgui = std::make_unique<ImGuiRenderer>(*g_pDevice, g_pSwapChain->GetDesc());
     ImGui_ImplGlfw_InitForOther(window, true);
-    AddImGuiFontFromFile("backends/imgui-master/misc/fonts/unifont-16.0.04.ttf", 16.0f);
+    const std::filesystem::path font = root / "backends/imgui-master/misc/fonts/unifont-16.0.04.ttf";
+    if (!AddImGuiFontFromFile(font.c_str(), 16.0f)) {
+        std::fprintf(stderr, "bench_editor_frame: cannot load the font %s\n", font.c_str());
+        return 1;
+    }
     widgets::FileBrowser a, b, d, e;
     AudioSounds::RuntimeSounds loaded;
     AudioSounds::Engine engine;
@@ -75,6 +88,8 @@ int main(int argc, char** argv) {
     const double editor = run(true);
     std::printf("shapes %zu  scene only %.3f ms/frame  editor frame %.3f ms/frame  panels %.3f ms  ratio %.3f\n",
                 scene.size(), sceneOnly, editor, editor - sceneOnly, editor / sceneOnly);
+    TableRow("editor frame, 1000 shapes, against the scene alone", Figure(editor, "ms", 2), Figure(sceneOnly, "ms", 2),
+             editor / sceneOnly, "<= 1.30");
 
     ImGui_ImplGlfw_Shutdown();
     imgui.reset();
