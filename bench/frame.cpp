@@ -1,7 +1,7 @@
 // Frame time of the player's renderer for 1, 100 and 1000 shaded, shadowed cubes against a bare
 // OpenGL program drawing the same cubes with the same shaders and shadow pass in the simplest
 // direct way: one program per pass, one uniform update and one indexed draw per cube.
-//   bench_frame <installation folder with Shaders/> [seconds per measurement]
+//   bench_frame [installation folder with Shaders/] [seconds per measurement]   (default: the build's bin/)
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "bench/frame_timing.h"
+#include "bench/install_folder.h"
+#include "bench/table_row.h"
 #include "core/pipeline.h"
 #include "core/shapes.h"
 #include "gfx/hlsl_translate.h"
@@ -200,11 +202,7 @@ struct Bare {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <installation folder with Shaders/> [seconds]\n", argv[0]);
-        return 2;
-    }
-    const std::string root = argv[1];
+    const std::string root = InstallationFolder(argc, argv, 1).string();
     const double seconds = argc > 2 ? std::atof(argv[2]) : 2.0;
     BenchWindow bench;
     if (!bench.Open("bench_frame", kWidth, kHeight)) return 1;
@@ -243,6 +241,8 @@ int main(int argc, char** argv) {
             bare.Frame(scene, viewProj, lights, lightViewProj, lightViewProj * bias);
         });
         std::printf("%5d  %17.2f  %16.2f  %5.2f\n", n, ours, direct, ours / direct);
+        TableRow("frame, " + std::to_string(n) + (n == 1 ? " cube" : " cubes") + ", against bare GL",
+                 Figure(ours, "ms", 2), Figure(direct, "ms", 2), ours / direct, "<= 1.30");
     }
     lit.reset();
     pipeline::Shutdown();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/table_row.h"
 #include "runtime/camera.h"
 #include "runtime/host_table.h"
 
@@ -91,5 +92,10 @@ int main(int argc, char** argv) {
     const Result small = Run(n / 10, 50);
     std::printf("FindObject through the table: %.1f ns per call at %zu objects, %.1f ns at %zu\n",
                 1e9 / small.findTable, n / 10, 1e9 / big.findTable, n);
+    const std::string scene = std::to_string(n) + " objects, against a scan";
+    TableRow("host calls, FindObject, " + scene, Figure(big.findTable / 1e6, "M calls/s", 2),
+             Figure(big.findDirect / 1e6, "M calls/s", 2), big.findTable / big.findDirect, ">= 1.00");
+    TableRow("host calls, SetPosition, " + scene, Figure(big.setTable / 1e6, "M calls/s", 2),
+             Figure(big.setDirect / 1e6, "M calls/s", 2), big.setTable / big.setDirect, ">= 1.00");
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <tiny_gltf.h>
 
 #include "bench/median.h"
+#include "bench/table_row.h"
 #include "core/saveLoad.h"
 
 namespace {
@@ -83,8 +84,9 @@ bool NoImage(tinygltf::Image*, const int, std::string*, std::string*, int, int, 
     return true;
 }
 
-void Report(const char* what, double ours, double bare) {
+void Report(const char* what, const char* row, double ours, double bare) {
     std::printf("%-28s import %.1f ms, bare %.1f ms, ratio %.2f (target 1.30)\n", what, ours * 1e3, bare * 1e3, ours / bare);
+    TableRow(row, Figure(ours * 1e3, "ms"), Figure(bare * 1e3, "ms"), ours / bare, "<= 1.30");
 }
 
 }  // namespace
@@ -109,7 +111,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("OBJ: %zu triangles, %zu vertices, %zu tokens\n", grid.indices.size() / 3, grid.vert.size(), tokens);
-    Report("OBJ vs line split", objImport, split);
+    Report("OBJ vs line split", "import, OBJ of 1M triangles, against a line split", objImport, split);
     std::filesystem::remove(obj);
 
     std::string largest;
@@ -146,6 +148,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("glTF: %s, %zu vertices\n", largest.c_str(), model.vert.size());
-    Report("glTF vs bare tinygltf", gltfImport, bare);
+    const std::string row = "import, " + std::filesystem::path(largest).filename().string() + ", against tinygltf";
+    Report("glTF vs bare tinygltf", row.c_str(), gltfImport, bare);
     return 0;
 }

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "bench/table_row.h"
 #include "core/saveLoad.h"
 
 namespace fs = std::filesystem;
@@ -91,5 +92,10 @@ int main(int argc, char** argv) {
                 write, bareDump, write / bareDump, bareDump + bareWrite, write / (bareDump + bareWrite));
     std::printf("read  %.3f s  bare parse %.3f s  ratio %.2f  (bare parse + freeing the document %.3f s, ratio %.2f)\n",
                 read, bareParse, read / bareParse, bareParse + bareFree, read / (bareParse + bareFree));
+    const std::string level = std::to_string(count) + " shapes";
+    TableRow("level write, " + level + ", against a JSON dump", Figure(write, "s", 3), Figure(bareDump, "s", 3),
+             write / bareDump, "<= 1.30");
+    TableRow("level read, " + level + ", against a JSON parse", Figure(read, "s", 3), Figure(bareParse, "s", 3),
+             read / bareParse, "<= 1.30");
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/table_row.h"
 #include "core/build_config.h"
 #include "core/device_glue.h"
 #include "core/pipeline.h"
@@ -130,6 +131,8 @@ int main(int argc, char** argv) {
     std::printf("direct GL compile+link of the same GLSL: %.2f ms (mean of %d)\n", direct, kRuns);
     std::printf("HLSL to GLSL translation of the four entry points, warm: %.2f ms (mean of %d)\n", translations, kRuns);
     std::printf("ratio Initialize/direct: cold %.2f, warm %.2f\n", cold / direct, warm / direct);
+    TableRow("renderer set-up, warm, against a GL compile and link", Figure(warm, "ms"), Figure(direct, "ms"),
+             warm / direct, "none");
 
     context.reset();
     swapChain.reset();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/frame_timing.h"
+#include "bench/table_row.h"
 #include "core/pipeline.h"
 #include "runtime/camera.h"
 #include "runtime/ui_render_interface.h"
@@ -91,6 +92,8 @@ int main(int argc, char** argv) {
     std::printf("level ms/frame  with %d-element document ms/frame  ratio  layouts while measuring\n", kElements);
     std::printf("%14.3f  %33.3f  %5.2f  %llu\n", bare, withDocument, withDocument / bare,
                 static_cast<unsigned long long>(document->LayoutCount() - layoutsBefore));
+    TableRow("ui, " + std::to_string(kElements) + "-element document, against the level alone",
+             Figure(withDocument, "ms", 2), Figure(bare, "ms", 2), withDocument / bare, "<= 1.30");
 
     ui::Shutdown();
     ui::SetRenderInterface(nullptr);
