@@ -1,6 +1,6 @@
 // Renderer set-up time: pipeline::Initialize (HLSL translated at run time, GL compile and link,
 // textures, bindings) against compiling and linking the same GLSL directly with GL.
-// Run: xvfb-run -a build/bench/bench_shader_setup [resource root]   (default: found from bin/)
+// Run: xvfb-run -a build/bench/bench_shader_setup [resource root]   (default: the build's bin/)
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/install_folder.h"
 #include "bench/table_row.h"
-#include "core/build_config.h"
 #include "core/device_glue.h"
 #include "core/pipeline.h"
 #include "gfx/hlsl_translate.h"
@@ -54,8 +54,8 @@ void LinkDirectly(const std::vector<std::pair<std::string, std::string>>& progra
 int main(int argc, char** argv) {
     // Measure real compilation, not Mesa's on-disk shader cache.
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-    const std::string root = argc > 1 ? argv[1] : build_config::ResolveResourceDirectory({}).string();
-    if (root.empty() || glfwInit() != GLFW_TRUE) return 1;
+    const std::string root = InstallationFolder(argc, argv, 1).string();
+    if (glfwInit() != GLFW_TRUE) return 1;
     glfwWindowHint(GLFW_CLIENT_API, getGlfwClientApiHint());
     setDeviceWindowHints();
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
