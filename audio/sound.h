@@ -22,8 +22,9 @@ struct Sound {
     ~Sound();  // releases what SoundUninit has not
 };
 
-// Decodes the whole file (WAV, FLAC, Ogg, MP3) into a buffer of the engine. Only regular files
-// are read. On failure the sound holds nothing.
+// Decodes the whole file (WAV, FLAC, Ogg, MP3) into a buffer of the engine; a channel count that
+// OpenAL has no format for is mixed down to stereo (`channels` stays the file's). Only regular
+// files are read. On failure the sound holds nothing.
 Result SoundInitFromFile(const Engine* engine, const std::string& path, Sound* sound);
 // Releases the source and buffer; the sound can be initialised again.
 void SoundUninit(Sound* sound);
