@@ -42,13 +42,18 @@ protected:
         VideoTest::TearDown();
     }
     std::string Src(const char* id) { return ctx.document->GetElementById(id).GetAttribute("src"); }
-    // Frames of the player at 30 per second until the video stops playing.
-    void PlayToTheEnd(const VideoPlayback& video) {
-        while (video.playing) {
+    // Frames of the player at 30 per second until `done` holds; a decoder that never gets there fails the
+    // test after a minute instead of hanging it.
+    template <class Done>
+    void PlayUntil(Done done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the video never got there";
             UpdateVideos(&ctx, kVideoFrameTime);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
+    void PlayToTheEnd(const VideoPlayback& video) { PlayUntil([&] { return !video.playing; }); }
 
     NullUiRender render;
     ui::Context* uiContext = nullptr;
@@ -110,11 +115,10 @@ TEST_F(HostVideo, FramesReachTheElementAndTheFolderGoesAtTheEnd) {
     const fs::path folder = video.frameDir;
     EXPECT_TRUE(fs::is_directory(folder));
     std::vector<std::string> seen;
-    while (video.playing) {
-        UpdateVideos(&ctx, kVideoFrameTime);
+    PlayUntil([&] {
         if (seen.empty() ? !Src("screen").empty() : Src("screen") != seen.back()) seen.push_back(Src("screen"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+        return !video.playing;
+    });
     ASSERT_GT(seen.size(), 1u);
     EXPECT_EQ(seen[0], FrameFile(folder, 0).string());
     EXPECT_EQ(seen[1], FrameFile(folder, 1).string());
@@ -145,10 +149,7 @@ TEST_F(HostVideo, ClearingDuringALongVideoStopsItsDecoder) {
     ASSERT_TRUE(PlayVideo(&ctx, "long.avi", "screen"));
     UpdateVideos(&ctx, -5.0f);
     EXPECT_EQ(ctx.videos[0]->accumulator, 0.0f);
-    while (Src("screen").empty()) {
-        UpdateVideos(&ctx, kVideoFrameTime);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    PlayUntil([&] { return !Src("screen").empty(); });
     // Ten minutes of video: the test only gets past this because the decoder is killed.
     ClearVideos(&ctx);
     EXPECT_TRUE(ctx.videos.empty());
