@@ -93,7 +93,7 @@ TEST(ShowFatalErrorDeathTest, WritesTheLineShowsZenityAndExitsWithOne) {
         },
         testing::ExitedWithCode(1), "^\\[Initialization Error\\] FATAL ERROR: Failed to initialize GLFW\n$");
     EXPECT_EQ(boxes.Args("zenity"),
-              (std::vector<std::string>{"--error", "--title=Initialization Error", "--text=Failed to initialize GLFW"}));
+              (std::vector<std::string>{"--error", "--no-markup", "--title=Initialization Error", "--text=Failed to initialize GLFW"}));
     EXPECT_TRUE(boxes.Args("xmessage").empty());
 }
 
@@ -108,7 +108,7 @@ TEST(ShowFatalErrorDeathTest, HostileTextReachesTheBoxLiterallyAndRunsNothing) {
             ErrorHandler::ShowFatalError("", message);
         },
         testing::ExitedWithCode(1), "^\\[\\] FATAL ERROR: it's");
-    EXPECT_EQ(boxes.Args("zenity"), (std::vector<std::string>{"--error", "--title=", "--text=" + message}));
+    EXPECT_EQ(boxes.Args("zenity"), (std::vector<std::string>{"--error", "--no-markup", "--title=", "--text=" + message}));
     EXPECT_FALSE(fs::exists(marker));
 }
 
@@ -197,7 +197,7 @@ TEST(SignalHandlerDeathTest, CrashesBecomeAnEngineCrashReport) {
             },
             testing::ExitedWithCode(1),
             std::string("\\[Engine Crash\\] FATAL ERROR: The engine core was aborted due to: ") + c.description);
-        EXPECT_EQ(boxes.Args("zenity"), (std::vector<std::string>{"--error", "--title=Engine Crash", c.boxText}))
+        EXPECT_EQ(boxes.Args("zenity"), (std::vector<std::string>{"--error", "--no-markup", "--title=Engine Crash", c.boxText}))
             << c.how;
     }
 }
