@@ -1,7 +1,6 @@
 #include "runtime/host_video.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <system_error>
 
 #include "runtime/host_context.h"
@@ -10,12 +9,6 @@
 #include "ui/document.h"
 
 namespace KXAPIHost {
-
-namespace {
-
-void Report(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
-
-}  // namespace
 
 bool PlayVideo(void* ctx, const char* videoPath, const char* elementId) {
     auto* context = static_cast<Context*>(ctx);

@@ -9,9 +9,13 @@
 #include <system_error>
 #include <vector>
 
+#include "core/error_handler.h"
+
 namespace KXAPIHost {
 
 std::atomic<uint64_t> nextVideoId{0};
+
+void Report(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
 namespace {
 
@@ -25,8 +29,6 @@ FrameStatus Probe(const std::filesystem::path& file, std::error_code& error) {
     }
     return error ? FrameStatus::Error : FrameStatus::Present;
 }
-
-void Report(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
 void EndPlayback(VideoPlayback& video) {
     if (video.exitCode != 0 && !video.failureReported) {
@@ -85,6 +87,7 @@ void RemoveFrameFolder(const std::filesystem::path& folder) {
 void StartDecoder(const std::shared_ptr<VideoPlayback>& video) {
     std::filesystem::path pattern = video->frameDir / "frame_%08d.jpg";
     video->decoder = std::thread([video, pattern] {
+        const CrashSignalStack signalStack;
         video->exitCode = RunFFmpeg(video->source, pattern, &video->stop);
         video->finished.store(true, std::memory_order_release);
     });

@@ -34,6 +34,9 @@ inline constexpr float kVideoFrameTime = 1.0f / 30.0f;
 // Counter that numbers the frame folders of this process.
 extern std::atomic<uint64_t> nextVideoId;
 
+// One line on standard error.
+void Report(const std::string& line);
+
 // The path in double quotes, a quote or backslash inside it preceded by a backslash.
 std::string QuotedPath(const std::filesystem::path& path);
 
