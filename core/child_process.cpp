@@ -1,7 +1,9 @@
 #include "core/child_process.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,9 +14,23 @@ namespace child {
 
 namespace {
 
+// The child runs on a stack of its own, unknown to the address sanitizer; its frames are never
+// left, so they must not poison any shadow memory.
+#define KX_CHILD_CODE __attribute__((no_sanitize_address))
+
+constexpr size_t kChildStackSize = 64 * 1024;
+
+struct ChildStart {
+    const char* file;
+    char* const* argv;
+    const Setup* setup;
+    pid_t parent;
+    volatile int failure;
+};
+
 // In the child before exec: handlers are reset by exec anyway, but ignored signals would
 // stay ignored, so every disposition goes back to default; then the mask is emptied.
-void ResetSignals() {
+KX_CHILD_CODE void ResetSignals() {
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
     sigemptyset(&standard.sa_mask);
@@ -29,7 +45,7 @@ void ResetSignals() {
     sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
-void Redirect(int fd, int flags) {
+KX_CHILD_CODE void Redirect(int fd, int flags) {
     const int devNull = open("/dev/null", flags);
     if (devNull < 0) return;
     if (devNull != fd) {
@@ -38,38 +54,47 @@ void Redirect(int fd, int flags) {
     }
 }
 
+KX_CHILD_CODE int ChildMain(void* data) {
+    auto* start = static_cast<ChildStart*>(data);
+    ResetSignals();
+    if (start->setup->dieWithParent) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != start->parent) _exit(127);
+    }
+    if (start->setup->stdinFromNull) Redirect(STDIN_FILENO, O_RDONLY);
+    if (start->setup->stderrToNull) Redirect(STDERR_FILENO, O_WRONLY);
+    execvp(start->file, start->argv);
+    start->failure = errno != 0 ? errno : ENOEXEC;
+    _exit(127);
+}
+
 }  // namespace
 
 pid_t StartPrepared(const char* file, char* const* argv, const Setup& setup, int& error) {
+    void* stack = mmap(nullptr, kChildStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (stack == MAP_FAILED) {
+        error = errno;
+        return -1;
+    }
+    ChildStart start{file, argv, &setup, getpid(), 0};
     // All signals stay blocked until the child has reset its dispositions, so no handler of
     // this process ever runs in the child, which shares this process's memory until exec.
+    // CLONE_VFORK holds this thread until the child has executed the program or ended.
     sigset_t all, saved;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &saved);
-    const pid_t parent = getpid();
-    volatile int failure = 0;
-    const pid_t pid = vfork();
-    if (pid == 0) {
-        ResetSignals();
-        if (setup.dieWithParent) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (getppid() != parent) _exit(127);
-        }
-        if (setup.stdinFromNull) Redirect(STDIN_FILENO, O_RDONLY);
-        if (setup.stderrToNull) Redirect(STDERR_FILENO, O_WRONLY);
-        execvp(file, argv);
-        failure = errno != 0 ? errno : ENOEXEC;
-        _exit(127);
-    }
+    const pid_t pid = clone(ChildMain, static_cast<char*>(stack) + kChildStackSize, CLONE_VM | CLONE_VFORK | SIGCHLD,
+                            &start);
     const int startError = errno;
     pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    munmap(stack, kChildStackSize);
     if (pid < 0) {
         error = startError;
         return -1;
     }
-    if (failure != 0) {
+    if (start.failure != 0) {
         Wait(pid);
-        error = failure;
+        error = start.failure;
         return -1;
     }
     error = 0;

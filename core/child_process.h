@@ -18,8 +18,9 @@ struct Setup {
 
 // Starts file (looked up on PATH when it has no slash) with argv. The result is the child's
 // pid, or -1 with errno in error when it could not be created or the program could not be
-// executed (no child is left then). The start is vfork-style: nothing is allocated and no
-// fork handlers run, so with a file that holds a slash it may be called from a signal handler.
+// executed (no child is left then). The start is vfork-style (clone with a stack of its own):
+// nothing is allocated on the heap and no fork handlers run, so with a file that holds a slash
+// it may be called from a signal handler.
 pid_t StartPrepared(const char* file, char* const* argv, const Setup& setup, int& error);
 
 // The same for an argument vector of strings; argv[0] is the program.

@@ -87,6 +87,8 @@ class PlayerCrash(unittest.TestCase):
         with Display() as d:
             sim, _ = self.start(d, "locked")
             status = sim.wait(timeout=60)
+        if (self.project / "holder-blocked").read_text() == "sanitizer\n":
+            self.skipTest("the sanitizer's allocator cannot be held by malloc_stats")
         self.assertEqual((self.project / "holder-blocked").read_text(), "1\n")
         self.assertEqual(status, 1)
         self.assertIn(SEGV_LINE, sim.stderr)

@@ -4,9 +4,10 @@
  *   children  after a network call, a video decoder is started and, once the stand-in decoder
  *             has run, the update entry faults.
  * Files in the working directory tell the test what ran: "pipe-ignored" (1 or 0) after the
- * network call, "holder-blocked" (1 or 0) before the locked fault, "crashing" once the fault is about to
+ * network call, "holder-blocked" (1, 0, or "sanitizer" in a sanitizer build) before the locked fault, "crashing" once the fault is about to
  * happen, "updates-after-crash" with the number of update calls after that, "shutdown-ran". */
 #define _GNU_SOURCE
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <malloc.h>
 #include <pthread.h>
@@ -130,6 +131,14 @@ KXAPI_EXPORT void KXAPI_Update(float dt) {
         atomic_store(&go, 1);
         Start(Crasher);
     } else if (strcmp(crashCase, "locked") == 0) {
+        /* A sanitizer's allocator has no lock that malloc_stats holds. */
+        if (dlsym(RTLD_DEFAULT, "__asan_init")) {
+            WriteFile("holder-blocked", "sanitizer\n");
+            Start(Crasher);
+            atomic_store(&go, 1);
+            while (!atomic_load(&crashing)) Nap();
+            return;
+        }
         /* Both threads exist before the lock is taken: no allocation is needed afterwards. */
         Start(Crasher);
         Start(Holder);
