@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/error_handler.h"
+#include "runtime/project_paths.h"
 
 namespace KXAPIHost {
 
@@ -42,15 +43,6 @@ void EndPlayback(VideoPlayback& video) {
 }
 
 }  // namespace
-
-std::string QuotedPath(const std::filesystem::path& path) {
-    std::string out = "\"";
-    for (char c : path.string()) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
 
 std::filesystem::path FrameFile(const std::filesystem::path& folder, uint64_t number) {
     char name[40];

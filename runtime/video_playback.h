@@ -37,9 +37,6 @@ extern std::atomic<uint64_t> nextVideoId;
 // One line on standard error.
 void Report(const std::string& line);
 
-// The path in double quotes, a quote or backslash inside it preceded by a backslash.
-std::string QuotedPath(const std::filesystem::path& path);
-
 // folder / "frame_" + eight-digit number + ".jpg".
 std::filesystem::path FrameFile(const std::filesystem::path& folder, uint64_t number);
 
