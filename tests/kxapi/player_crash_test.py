@@ -64,7 +64,9 @@ class PlayerCrash(unittest.TestCase):
         release = Path(self.tmp.name) / "close-box"
         with Display() as d:
             sim, wid = self.start(d, "thread", FAKEBOX_HOLD=str(release))
-            self.assertTrue(wait_until(lambda: self.boxes.calls()), sim.stderr)
+            # The box has written its whole record line once the record ends with a newline.
+            record = self.boxes.record
+            self.assertTrue(wait_until(lambda: record.exists() and record.read_text().endswith("\n")), sim.stderr)
             # While the box is open, closing the game window changes nothing, and the module
             # is not called any more.
             updates = self.updates_after_crash()
