@@ -1,23 +1,26 @@
 #include "core/error_handler.h"
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <iterator>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
+#include <vector>
 
-extern char** environ;
+#include "core/child_process.h"
 
 namespace {
 
 constexpr const char* kCrashTitle = "Engine Crash";
+constexpr const char* kEllipsis = "\xE2\x80\xA6";
+constexpr size_t kSignalStackSize = 64 * 1024;
 
 const char* SignalDescription(int signal) {
     switch (signal) {
@@ -27,68 +30,60 @@ const char* SignalDescription(int signal) {
     }
 }
 
+std::vector<std::string> ZenityArguments(const std::string& title, const std::string& text) {
+    return {"zenity", "--error", "--no-markup", "--title=" + title, "--text=" + text};
+}
+
+std::vector<std::string> XmessageArguments(const std::string& title, const std::string& text) {
+    return {"xmessage", "-center", "-buttons", "OK", title + ": " + text};
+}
+
 // Absolute path of a program found on PATH, or "" when there is none.
 std::string FindOnPath(const std::string& program) {
     const char* path = std::getenv("PATH");
     if (!path) return {};
-    std::string dirs = path;
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        std::string dir = dirs.substr(start, end - start);
-        if (dir.empty()) dir = ".";
-        std::string candidate = dir + "/" + program;
+    for (const char* start = path;; ++start) {
+        const char* end = start;
+        while (*end != '\0' && *end != ':') ++end;
+        std::string candidate = end == start ? std::string(".") : std::string(start, end);
+        candidate += '/';
+        candidate += program;
         if (access(candidate.c_str(), X_OK) == 0) return candidate;
-        start = end + 1;
+        if (*end == '\0') return {};
+        start = end;
     }
-    return {};
 }
 
 // One crash report, prepared before any crash so the handler only reads it.
 struct CrashReport {
     std::string line;  // the standard-error line, newline included
-    std::string zenityTitle, zenityText, xmessageText;
-    const char* zenityArgv[5] = {};
-    const char* xmessageArgv[6] = {};
+    std::vector<std::string> zenity, xmessage;
+    std::vector<char*> zenityArgv, xmessageArgv;
 
     void Prepare(int signal) {
         const std::string message = ErrorHandler::CrashMessage(signal);
         line = std::string("[") + kCrashTitle + "] FATAL ERROR: " + message + "\n";
-        zenityTitle = std::string("--title=") + kCrashTitle;
-        zenityText = "--text=" + message;
-        xmessageText = std::string(kCrashTitle) + ": " + message;
-        const char* z[] = {"zenity", "--error", zenityTitle.c_str(), zenityText.c_str(), nullptr};
-        const char* x[] = {"xmessage", "-center", "-buttons", "OK", xmessageText.c_str(), nullptr};
-        std::copy(std::begin(z), std::end(z), zenityArgv);
-        std::copy(std::begin(x), std::end(x), xmessageArgv);
+        zenity = ZenityArguments(kCrashTitle, message);
+        xmessage = XmessageArguments(kCrashTitle, message);
+        zenityArgv = child::Pointers(zenity);
+        xmessageArgv = child::Pointers(xmessage);
     }
 };
 
 CrashReport g_abortReport, g_segvReport, g_otherReport;
 std::string g_zenityPath, g_xmessagePath;
-std::atomic<long> g_handlerThread{0};
-alignas(16) char g_altStack[64 * 1024];
+std::atomic<pid_t> g_reportingThread{0};
+alignas(16) char g_mainSignalStack[kSignalStackSize];
 
-// Runs a prepared program and waits for it; returns its wait status, or -1 when it could not run.
+// Runs a prepared box program and waits for it; true when it ran and ended with status 0.
 // Only async-signal-safe calls.
-int RunAndWait(const std::string& path, const char* const* argv, bool quietStderr) {
-    if (path.empty()) return -1;
-    pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        if (quietStderr) {
-            int devnull = open("/dev/null", O_WRONLY);
-            if (devnull >= 0) dup2(devnull, STDERR_FILENO);
-        }
-        execve(path.c_str(), const_cast<char* const*>(argv), environ);
-        _exit(127);
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
-    }
-    return status;
+bool ShowPrepared(const std::string& path, const std::vector<char*>& argv, bool quietStderr) {
+    if (path.empty()) return false;
+    child::Setup setup;
+    setup.stderrToNull = quietStderr;
+    int error = 0;
+    const pid_t pid = child::StartPrepared(path.c_str(), argv.data(), setup, error);
+    return pid > 0 && child::Succeeded(child::Wait(pid));
 }
 
 void WriteAll(const std::string& text) {
@@ -100,6 +95,39 @@ void WriteAll(const std::string& text) {
         if (n <= 0) return;
         p += n;
         left -= static_cast<size_t>(n);
+    }
+}
+
+// Sends every other thread of the process the crash signal; its handler sees that a report
+// is under way and holds the thread still. The task list is read again until it names no
+// thread that was not signalled yet, which catches threads started meanwhile. Only
+// async-signal-safe calls, and static buffers: one thread at a time gets here.
+void HoldOtherThreads(pid_t self) {
+    static pid_t signalled[4096];
+    static char entries[8192];
+    size_t count = 0;
+    const pid_t process = getpid();
+    for (int round = 0; round < 64; ++round) {
+        const int dir = open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir < 0) return;
+        bool found = false;
+        long got;
+        while ((got = syscall(SYS_getdents64, dir, entries, sizeof entries)) > 0) {
+            for (long offset = 0; offset < got;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(entries + offset);
+                offset += entry->d_reclen;
+                pid_t tid = 0;
+                const char* c = entry->d_name;
+                for (; *c >= '0' && *c <= '9'; ++c) tid = tid * 10 + (*c - '0');
+                if (*c != '\0' || tid <= 0 || tid == self) continue;
+                if (std::find(signalled, signalled + count, tid) != signalled + count) continue;
+                if (count < std::size(signalled)) signalled[count++] = tid;
+                syscall(SYS_tgkill, process, tid, SIGSEGV);
+                found = true;
+            }
+        }
+        close(dir);
+        if (!found) return;
     }
 }
 
@@ -117,17 +145,28 @@ std::string ErrorHandler::ShellQuote(const std::string& text) {
     return quoted;
 }
 
+std::string ErrorHandler::BoxText(const std::string& message) {
+    if (message.size() <= BoxTextLimit) return message;
+    size_t cut = BoxTextLimit;
+    // Back off continuation bytes so no character is split.
+    while (cut > 0 && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80) --cut;
+    return message.substr(0, cut) + kEllipsis;
+}
+
 std::string ErrorHandler::CrashMessage(int signal) {
     return std::string("The engine core was aborted due to: ") + SignalDescription(signal);
 }
 
 void ErrorHandler::ShowFatalError(const std::string& title, const std::string& message) {
     std::cerr << "[" << title << "] FATAL ERROR: " << message << std::endl;
-    const std::string zenity =
-        "zenity --error --title=" + ShellQuote(title) + " --text=" + ShellQuote(message) + " 2>/dev/null";
-    if (std::system(zenity.c_str()) != 0) {
-        const std::string xmessage = "xmessage -center -buttons OK " + ShellQuote(title + ": " + message);
-        [[maybe_unused]] int ignored = std::system(xmessage.c_str());
+    const std::string text = BoxText(message);
+    child::Setup quiet;
+    quiet.stderrToNull = true;
+    int error = 0;
+    const pid_t zenity = child::Start(ZenityArguments(title, text), quiet, error);
+    if (zenity < 0 || !child::Succeeded(child::Wait(zenity))) {
+        const pid_t xmessage = child::Start(XmessageArguments(title, text), {}, error);
+        if (xmessage > 0) child::Wait(xmessage);
     }
     std::exit(1);
 }
@@ -140,8 +179,8 @@ void ErrorHandler::InstallSignalHandlers() {
     g_xmessagePath = FindOnPath("xmessage");
 
     stack_t stack{};
-    stack.ss_sp = g_altStack;
-    stack.ss_size = sizeof(g_altStack);
+    stack.ss_sp = g_mainSignalStack;
+    stack.ss_size = sizeof(g_mainSignalStack);
     sigaltstack(&stack, nullptr);
 
     struct sigaction action {};
@@ -153,17 +192,45 @@ void ErrorHandler::InstallSignalHandlers() {
 }
 
 void ErrorHandler::SignalHandler(int signal) {
-    const long self = syscall(SYS_gettid);
-    long expected = 0;
-    if (!g_handlerThread.compare_exchange_strong(expected, self)) {
-        // A crash inside the report ends at once; another thread waits for the report to end the process.
-        if (expected == self) _exit(1);
+    const pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
+    pid_t reporting = 0;
+    if (!g_reportingThread.compare_exchange_strong(reporting, self)) {
+        // A crash inside the report ends at once; any other thread stays here until the
+        // report ends the process.
+        if (reporting == self) _exit(1);
         for (;;) pause();
     }
     const CrashReport& report =
         signal == SIGABRT ? g_abortReport : signal == SIGSEGV ? g_segvReport : g_otherReport;
     WriteAll(report.line);
-    if (RunAndWait(g_zenityPath, report.zenityArgv, true) != 0)
-        RunAndWait(g_xmessagePath, report.xmessageArgv, false);
+    HoldOtherThreads(self);
+    if (!ShowPrepared(g_zenityPath, report.zenityArgv, true)) ShowPrepared(g_xmessagePath, report.xmessageArgv, false);
     _exit(1);
+}
+
+CrashSignalStack::CrashSignalStack() {
+    // A guard page below the stack makes an overflow of the handler itself fault cleanly.
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    mappingSize_ = kSignalStackSize + page;
+    void* mapping = mmap(nullptr, mappingSize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (mapping == MAP_FAILED) return;
+    mapping_ = mapping;
+    mprotect(mapping_, page, PROT_NONE);
+    stack_t stack{};
+    stack.ss_sp = static_cast<char*>(mapping_) + page;
+    stack.ss_size = kSignalStackSize;
+    installed_ = sigaltstack(&stack, &previous_) == 0;
+}
+
+CrashSignalStack::~CrashSignalStack() {
+    if (installed_) {
+        if (previous_.ss_flags & SS_DISABLE) {
+            stack_t off{};
+            off.ss_flags = SS_DISABLE;
+            sigaltstack(&off, nullptr);
+        } else {
+            sigaltstack(&previous_, nullptr);
+        }
+    }
+    if (mapping_) munmap(mapping_, mappingSize_);
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "core/build_config.h"
+#include "core/error_handler.h"
 #include "core/tls_client.h"
 #include "editor/gizmo.h"
 
@@ -29,6 +30,7 @@ void gui::connectAssistant() {
     const std::string certificate =
         build_config::FindResourceFile(kAssistantCertificate, build_config::ResolveResourceDirectory({})).string();
     assistantConnect = std::async(std::launch::async, [host = assistantServer, certificate] {
+        const CrashSignalStack signalStack;
         return Client::Init(host.c_str(), kAssistantPort, certificate.c_str());
     });
 }

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/build_config.h"
+#include "core/error_handler.h"
 #include "core/template_shapes.h"
 #include "core/tls_client.h"
 #include "editor/gui.h"
@@ -27,6 +28,7 @@ void gui::sendQuestion() {
     }
     aiMessages += "> " + dialogs::ShowableText(aiInput) + "\n";
     assistantExchange = std::async(std::launch::async, [question = aiInput] {
+        const CrashSignalStack signalStack;
         return dialogs::AskAssistant(Client::ssl, question);
     });
     aiInput.clear();

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "core/error_handler.h"
 #include "editor/file_tests.h"
 #include "editor/languages.h"
 #include "editor/package_build.h"
@@ -190,6 +191,7 @@ void guiPackageBuild::StartPackageBuild(std::shared_future<std::string>& task, s
         task = std::async(std::launch::async,
                           [projectPath, package, root, currentLevel, scene, shadowMapSize, objects, uiPath, fontPath,
                            materials, sounds] {
+                              const CrashSignalStack signalStack;
                               return BuildProjectPackage(projectPath, package, root, currentLevel, scene,
                                                          shadowMapSize, objects, uiPath, fontPath, materials, sounds);
                           })

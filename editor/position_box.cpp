@@ -1,11 +1,10 @@
 #include "editor/position_box.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
+
+#include "core/child_process.h"
 
 namespace positionBox {
 
@@ -23,11 +22,13 @@ std::string Values(float3 p, float yaw, float pitch) {
            " yaw, " + Decimal(pitch) + " pitch";
 }
 
-std::vector<char*> Pointers(std::vector<std::string>& args) {
-    std::vector<char*> out;
-    for (std::string& a : args) out.push_back(a.data());
-    out.push_back(nullptr);
-    return out;
+// Starts a prepared program and waits for it; true when it ended with status 0.
+bool Run(char* const* argv, bool quietStderr) {
+    child::Setup setup;
+    setup.stderrToNull = quietStderr;
+    int error = 0;
+    const pid_t pid = child::StartPrepared(argv[0], argv, setup, error);
+    return pid > 0 && child::Succeeded(child::Wait(pid));
 }
 
 }  // namespace
@@ -44,40 +45,19 @@ void Show(float3 position, float yaw, float pitch) {
     // Everything the children use is made before forking: after a fork only plain system calls.
     std::vector<std::string> zenity = ZenityArguments(position, yaw, pitch);
     std::vector<std::string> xmessage = XmessageArguments(position, yaw, pitch);
-    std::vector<char*> zenityArgv = Pointers(zenity), xmessageArgv = Pointers(xmessage);
-    const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    std::vector<char*> zenityArgv = child::Pointers(zenity), xmessageArgv = child::Pointers(xmessage);
     std::fflush(stdout);
     std::fflush(stderr);
     const pid_t helper = fork();
-    if (helper < 0) {
-        if (devNull >= 0) close(devNull);
-        return;
-    }
+    if (helper < 0) return;
     if (helper == 0) {
         // The helper forks again and ends at once, so the box's process belongs to init and the
         // editor waits only for this short step.
         if (fork() != 0) _exit(0);
-        const pid_t box = fork();
-        if (box == 0) {
-            if (devNull >= 0) dup2(devNull, STDERR_FILENO);
-            execvp(zenityArgv[0], zenityArgv.data());
-            _exit(127);
-        }
-        int status = 0;
-        bool shown = false;
-        if (box > 0) {
-            pid_t done;
-            do {
-                done = waitpid(box, &status, 0);
-            } while (done < 0 && errno == EINTR);
-            shown = done == box && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        }
-        if (!shown) execvp(xmessageArgv[0], xmessageArgv.data());
+        if (!Run(zenityArgv.data(), true)) Run(xmessageArgv.data(), false);
         _exit(0);
     }
-    if (devNull >= 0) close(devNull);
-    while (waitpid(helper, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    child::Wait(helper);
 }
 
 }  // namespace positionBox

@@ -1,11 +1,12 @@
 #include "runtime/ffmpeg_run.h"
 
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+
+#include "core/child_process.h"
 
 namespace KXAPIHost {
 
@@ -17,14 +18,6 @@ std::string Absolute(const std::filesystem::path& path) {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
     return error ? "./" + path.string() : absolute.string();
-}
-
-// The child's side: dies with the player, then becomes ffmpeg. Only async-signal-safe calls.
-[[noreturn]] void ExecChild(char* const* argv, pid_t parent) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) _exit(127);
-    execvp(argv[0], argv);
-    _exit(127);
 }
 
 // Waits until the child has ended without reaping it, so its pid stays taken.
@@ -50,24 +43,23 @@ std::vector<std::string> FFmpegArguments(const std::filesystem::path& source, co
 
 int RunFFmpeg(const std::filesystem::path& source, const std::filesystem::path& pattern, DecoderStop* stop) {
     std::vector<std::string> arguments = FFmpegArguments(source, pattern);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    const pid_t parent = getpid();
+    std::vector<char*> argv = child::Pointers(arguments);
+    // ffmpeg dies with the player.
+    child::Setup setup;
+    setup.dieWithParent = true;
+    int error = 0;
     pid_t pid = -1;
     if (stop) {
-        // Forking under the lock means Stop() either prevents the child or sees its pid.
+        // Starting under the lock means Stop() either prevents the child or sees its pid.
         std::lock_guard lock(stop->mutex_);
         if (stop->stopped_) return -1;
-        pid = fork();
-        if (pid == 0) ExecChild(argv.data(), parent);
+        pid = child::StartPrepared(argv[0], argv.data(), setup, error);
         if (pid > 0) stop->child_ = pid;
     } else {
-        pid = fork();
-        if (pid == 0) ExecChild(argv.data(), parent);
+        pid = child::StartPrepared(argv[0], argv.data(), setup, error);
     }
-    if (pid < 0) return -1;
+    // No process (EAGAIN, ENOMEM) gives -1; a program that could not be executed gives 127.
+    if (pid < 0) return error == EAGAIN || error == ENOMEM ? -1 : 127;
 
     const bool ended = WaitEnded(pid);
     if (stop) {

@@ -1,21 +1,15 @@
 #include "runtime/host_video.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <system_error>
 
 #include "runtime/host_context.h"
 #include "runtime/host_ui.h"
+#include "runtime/project_paths.h"
 #include "runtime/video_playback.h"
 #include "ui/document.h"
 
 namespace KXAPIHost {
-
-namespace {
-
-void Report(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
-
-}  // namespace
 
 bool PlayVideo(void* ctx, const char* videoPath, const char* elementId) {
     auto* context = static_cast<Context*>(ctx);

@@ -9,9 +9,14 @@
 #include <system_error>
 #include <vector>
 
+#include "core/error_handler.h"
+#include "runtime/project_paths.h"
+
 namespace KXAPIHost {
 
 std::atomic<uint64_t> nextVideoId{0};
+
+void Report(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
 namespace {
 
@@ -26,8 +31,6 @@ FrameStatus Probe(const std::filesystem::path& file, std::error_code& error) {
     return error ? FrameStatus::Error : FrameStatus::Present;
 }
 
-void Report(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
-
 void EndPlayback(VideoPlayback& video) {
     if (video.exitCode != 0 && !video.failureReported) {
         Report("FFmpeg failed to decode video: " + QuotedPath(video.source) + " (exit code " +
@@ -40,15 +43,6 @@ void EndPlayback(VideoPlayback& video) {
 }
 
 }  // namespace
-
-std::string QuotedPath(const std::filesystem::path& path) {
-    std::string out = "\"";
-    for (char c : path.string()) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
 
 std::filesystem::path FrameFile(const std::filesystem::path& folder, uint64_t number) {
     char name[40];
@@ -85,6 +79,7 @@ void RemoveFrameFolder(const std::filesystem::path& folder) {
 void StartDecoder(const std::shared_ptr<VideoPlayback>& video) {
     std::filesystem::path pattern = video->frameDir / "frame_%08d.jpg";
     video->decoder = std::thread([video, pattern] {
+        const CrashSignalStack signalStack;
         video->exitCode = RunFFmpeg(video->source, pattern, &video->stop);
         video->finished.store(true, std::memory_order_release);
     });

@@ -93,7 +93,7 @@ TEST(ShowFatalErrorDeathTest, WritesTheLineShowsZenityAndExitsWithOne) {
         },
         testing::ExitedWithCode(1), "^\\[Initialization Error\\] FATAL ERROR: Failed to initialize GLFW\n$");
     EXPECT_EQ(boxes.Args("zenity"),
-              (std::vector<std::string>{"--error", "--title=Initialization Error", "--text=Failed to initialize GLFW"}));
+              (std::vector<std::string>{"--error", "--no-markup", "--title=Initialization Error", "--text=Failed to initialize GLFW"}));
     EXPECT_TRUE(boxes.Args("xmessage").empty());
 }
 
@@ -108,7 +108,7 @@ TEST(ShowFatalErrorDeathTest, HostileTextReachesTheBoxLiterallyAndRunsNothing) {
             ErrorHandler::ShowFatalError("", message);
         },
         testing::ExitedWithCode(1), "^\\[\\] FATAL ERROR: it's");
-    EXPECT_EQ(boxes.Args("zenity"), (std::vector<std::string>{"--error", "--title=", "--text=" + message}));
+    EXPECT_EQ(boxes.Args("zenity"), (std::vector<std::string>{"--error", "--no-markup", "--title=", "--text=" + message}));
     EXPECT_FALSE(fs::exists(marker));
 }
 
@@ -154,6 +154,24 @@ TEST(ShowFatalErrorDeathTest, RunsExitHandlers) {
         testing::ExitedWithCode(1), "exit handler ran");
 }
 
+TEST(BoxText, LongMessagesAreCutAtACharacterWithAnEllipsis) {
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const size_t limit = ErrorHandler::BoxTextLimit;
+    const std::string exact(limit, 'a');
+    const std::string cyrillic = std::string(limit - 1, 'a') + "\xD0\x96" + "tail";  // Zhe spans the limit
+    const struct {
+        std::string message, shown;
+    } cases[] = {
+        {"", ""},
+        {"R&D <b>bold</b>", "R&D <b>bold</b>"},
+        {exact, exact},
+        {exact + "b", exact + ellipsis},
+        {cyrillic, std::string(limit - 1, 'a') + ellipsis},
+        {std::string(300 * 1024, 'x'), std::string(limit, 'x') + ellipsis},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ErrorHandler::BoxText(c.message), c.shown) << c.message.size();
+}
+
 TEST(CrashMessage, NamesTheSignal) {
     EXPECT_EQ(ErrorHandler::CrashMessage(SIGABRT), "The engine core was aborted due to: SIGABRT (Abort called)");
     EXPECT_EQ(ErrorHandler::CrashMessage(SIGSEGV), "The engine core was aborted due to: SIGSEGV (Segmentation Fault)");
@@ -197,9 +215,36 @@ TEST(SignalHandlerDeathTest, CrashesBecomeAnEngineCrashReport) {
             },
             testing::ExitedWithCode(1),
             std::string("\\[Engine Crash\\] FATAL ERROR: The engine core was aborted due to: ") + c.description);
-        EXPECT_EQ(boxes.Args("zenity"), (std::vector<std::string>{"--error", "--title=Engine Crash", c.boxText}))
+        EXPECT_EQ(boxes.Args("zenity"), (std::vector<std::string>{"--error", "--no-markup", "--title=Engine Crash", c.boxText}))
             << c.how;
     }
+}
+
+namespace {
+// Recurses until the stack runs out; the volatile buffer keeps every frame.
+volatile int g_depthLimit = 1 << 30;
+int Deeper(int depth) {
+    volatile char frame[512];
+    frame[0] = static_cast<char>(depth);
+    return depth < g_depthLimit ? Deeper(depth + 1) + frame[0] : 0;
+}
+}  // namespace
+
+TEST(SignalHandlerDeathTest, StackOverflowOnAThreadWithItsSignalStackIsReported) {
+    FakeBoxes boxes;
+    EXPECT_EXIT(
+        {
+            setenv("PATH", boxes.Path().c_str(), 1);
+            ErrorHandler::InstallSignalHandlers();
+            std::thread([] {
+                const CrashSignalStack signalStack;
+                Deeper(0);
+            }).join();
+        },
+        testing::ExitedWithCode(1), "\\[Engine Crash\\] FATAL ERROR: .*SIGSEGV \\(Segmentation Fault\\)");
+    EXPECT_EQ(boxes.Args("zenity"),
+              (std::vector<std::string>{"--error", "--no-markup", "--title=Engine Crash",
+                                        "--text=The engine core was aborted due to: SIGSEGV (Segmentation Fault)"}));
 }
 
 TEST(SignalHandlerDeathTest, CrashOnAnotherThreadEndsTheProcess) {

@@ -281,7 +281,7 @@ class FatalTest(KxideCase):
     def assert_fatal(self, program, title, message):
         self.assertEqual(program.wait(), 1)
         self.assertIn("[%s] FATAL ERROR: %s\n" % (title, message), program.stderr)
-        self.assertEqual(self.boxes.calls()[0], ["zenity", "--error", "--title=" + title, "--text=" + message])
+        self.assertEqual(self.boxes.calls()[0], ["zenity", "--error", "--no-markup", "--title=" + title, "--text=" + message])
 
     def test_saving_where_no_file_can_be_written(self):
         cases = [

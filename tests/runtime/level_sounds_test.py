@@ -51,7 +51,7 @@ class LevelSounds(unittest.TestCase):
         status, stderr, calls = result
         self.assertEqual(status, 1, stderr)
         self.assertTrue(stderr.endswith("[%s] FATAL ERROR: %s\n" % (title, message)), stderr)
-        self.assertEqual(calls[0], ["zenity", "--error", "--title=" + title, "--text=" + message])
+        self.assertEqual(calls[0], ["zenity", "--error", "--no-markup", "--title=" + title, "--text=" + message])
 
     def test_sound_that_fails_to_load_ends_start_up(self):
         project = xharness.make_runnable_folder(make_project(self.base / "Demo", []))

@@ -91,7 +91,7 @@ class ProjectStart(unittest.TestCase):
                     self.assertEqual(status, 1, stderr)
                     self.assertIn("[%s] FATAL ERROR: %s\n" % (title, message), stderr)
                     self.assertEqual(self.boxes.calls()[-1],
-                                     ["zenity", "--error", "--title=" + title, "--text=" + message])
+                                     ["zenity", "--error", "--no-markup", "--title=" + title, "--text=" + message])
 
 
 if __name__ == "__main__":

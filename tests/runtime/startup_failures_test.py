@@ -36,7 +36,7 @@ class StartupFailures(unittest.TestCase):
         line = "[Initialization Error] FATAL ERROR: " + message
         self.assertEqual(status, 1, stderr)
         self.assertIn(line + "\n", stderr)
-        self.assertEqual(calls[0], ["zenity", "--error", "--title=Initialization Error", "--text=" + message])
+        self.assertEqual(calls[0], ["zenity", "--error", "--no-markup", "--title=Initialization Error", "--text=" + message])
 
     def test_without_a_display(self):
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
