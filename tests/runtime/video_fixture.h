@@ -48,7 +48,8 @@ class VideoTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
-              ("kx-video-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("kx-video-" + std::to_string(getpid()) + "-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir);
         temp = dir / "tmp";
         std::filesystem::create_directories(temp);
