@@ -251,6 +251,24 @@ TEST_F(FrameRenderTest, AnimatedBoneMovesTheSkinnedMeshOnScreen) {
     EXPECT_FALSE(Near(w.Pixel(kSize / 2, kSize / 2 - 60), 124, 124, 124, 3));
 }
 
+// Counts, over the middle of the view, pixels in the material's colour and checker squares.
+struct Coverage {
+    int total = 0, own = 0, checkerBright = 0, checkerBlack = 0;
+};
+
+Coverage Sample(const GlTestWindow& w, const std::array<int, 3>& colour) {
+    Coverage c;
+    for (int y = kSize / 4; y < kSize * 3 / 4; y += 4)
+        for (int x = kSize / 4; x < kSize * 3 / 4; x += 4) {
+            const auto p = w.Pixel(x, y);
+            ++c.total;
+            if (Near(p, colour[0], colour[1], colour[2], 4)) ++c.own;
+            else if (Brightness(p) < 15) ++c.checkerBlack;
+            else if (p[1] < 20 && p[0] > 60) ++c.checkerBright;
+        }
+    return c;
+}
+
 TEST_F(FrameRenderTest, MaterialsWithoutTexturesInEditorAndPlayer) {
     LookAtOriginFrom({0, 3, 0.01f}, {0, 0, 1});
     windowState::ambientIntensity = 1.0f;
@@ -258,32 +276,51 @@ TEST_F(FrameRenderTest, MaterialsWithoutTexturesInEditorAndPlayer) {
     shapeProp wall = Cube({0, 0, 0}, {4, 0.1f, 4});
     wall.MatAssignments[-1] = 0;
     std::vector<shapeProp> scene{wall};
-    std::vector<materialProp> materials{Material({1, 0, 0})};
-
-    Draw(scene, materials, "frame_editor_untextured");
-    EXPECT_TRUE(Near(w.Pixel(kSize / 2, kSize / 2), 255, 0, 0, 10));  // white texture times red
-
+    std::vector<materialProp> untextured{Material({0.8f, 0.4f, 0.1f})};
     std::vector<materialProp> failing{Material({1, 0, 0})};
     failing[0].TexPath = "no such texture.png";
-    lit.reset();
-    pipeline::Shutdown();
-    Draw(scene, failing, "frame_editor_failed_texture");
+    shapeProp unassigned = wall;
+    unassigned.MatAssignments[-1] = 7;  // no such material
+    // Ambient 1 and no light: the lit colour is the material's colour, written to the sRGB target.
+    auto encoded = [](float c) {
+        const float e = c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1 / 2.4f) - 0.055f;
+        return static_cast<int>(std::lround(e * 255));
+    };
+    const std::array<int, 3> orange{encoded(0.8f), encoded(0.4f), encoded(0.1f)};
 
-    lit.reset();
-    pipeline::Shutdown();
-    pipeline::s_Variant = pipeline::Variant::Player;
-    Draw(scene, materials, "frame_player_untextured");
-    EXPECT_FALSE(pipeline::s_ColorSRB);
-    EXPECT_TRUE(pipeline::s_FallbackTextureSRV);
-    // The "Missing Texture" checker (magenta and black) times red: red squares and black squares.
-    int red = 0, black = 0;
-    for (int x = 0; x < kSize; x += 4) {
-        const auto p = w.Pixel(x, kSize / 2 + 12);  // inside a row of squares, not on its edge
-        if (p[0] > 60 && p[1] < 20 && p[2] < 20) ++red;
-        if (Brightness(p) < 15) ++black;
+    const struct {
+        pipeline::Variant variant;
+        const char* name;
+        std::vector<shapeProp> scene;
+        const std::vector<materialProp>& materials;
+        bool ownColour;  // else the checker
+    } cases[] = {
+        {pipeline::Variant::Editor, "frame_editor_untextured", scene, untextured, true},
+        {pipeline::Variant::Player, "frame_player_untextured", scene, untextured, true},
+        {pipeline::Variant::Editor, "frame_editor_failed_texture", scene, failing, false},
+        {pipeline::Variant::Player, "frame_player_failed_texture", scene, failing, false},
+        {pipeline::Variant::Player, "frame_player_no_material", {unassigned}, untextured, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lit.reset();
+        pipeline::Shutdown();
+        pipeline::s_Variant = c.variant;
+        testing::internal::CaptureStderr();
+        Draw(c.scene, c.materials, c.name);
+        const std::string err = testing::internal::GetCapturedStderr();
+        const Coverage got = Sample(w, orange);
+        if (c.ownColour) {
+            EXPECT_EQ(got.own, got.total) << got.checkerBright << " checker pixels";
+            EXPECT_EQ(err, "");
+        } else {
+            // Magenta (editor, untinted) or red (player, tinted) squares between black ones.
+            EXPECT_EQ(got.own, 0);
+            EXPECT_GT(got.checkerBright, got.total / 4);
+            EXPECT_GT(got.checkerBlack, got.total / 4);
+        }
     }
-    EXPECT_GT(red, 0);
-    EXPECT_GT(black, 0);
+    EXPECT_TRUE(pipeline::s_FallbackTextureSRV);  // the player's linear checker
 }
 
 TEST_F(FrameRenderTest, ShapeWithBadIndicesIsSkippedAndTheRestDraws) {
