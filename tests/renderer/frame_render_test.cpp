@@ -2,6 +2,7 @@
 // outlines, skinning and the fallback textures, checked by their pixels.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -151,6 +152,85 @@ TEST_F(FrameRenderTest, CubeCastsAShadowOnThePlane) {
     pipeline::DirectionalShadowsEnabled = false;
     Draw(scene, white, "frame_shadow_off");
     EXPECT_NEAR(Brightness(w.Pixel(kSize / 2 - 28, kSize / 2)), Brightness(w.Pixel(kSize / 2 + 28, kSize / 2)), 12);
+}
+
+// Plates just in front of a wall: each must shadow it, for a light along the wall's normal and
+// one at 60 degrees to it. The wall's front face is the plane z = 0, facing the camera side (-z);
+// a 1.2-unit plate's back face stands gap units in front of it. The camera looks from the +x side
+// at the plate's +x edge: the perpendicular light's shadow shows in the strip under the edge, the
+// tilted light's (moved by gap * tan 60 along +x) in the strip beyond it.
+TEST_F(FrameRenderTest, PlatesCloseToAWallShadowIt) {
+    windowState::ambientIntensity = 0.02f;
+    const float tan60 = std::tan(60 * 3.1415927f / 180);
+    const float3 edge{0.6f, 0, 0};
+    cam.position = edge + float3{2.5f * std::sin(60 * 3.1415927f / 180), 0, -2.5f * 0.5f};
+    cam.forward = edge - cam.position;
+    cam.up = {0, 1, 0};
+    const float4x4 viewProj = camera::View(cam) * cam.projection;
+    auto pixelOf = [&](float3 p) {
+        const float4 c = float4{p.x, p.y, p.z, 1} * viewProj;
+        return std::array<int, 2>{static_cast<int>((c.x / c.w * 0.5f + 0.5f) * kSize),
+                                  static_cast<int>((0.5f - c.y / c.w * 0.5f) * kSize)};
+    };
+    std::vector<materialProp> white{Material({1, 1, 1})};
+    const struct {
+        const char* name;
+        float3 direction;
+    } lights[] = {{"perpendicular", {0, 0, 1}}, {"60 degrees", {0.8660254f, 0, 0.5f}}};
+    for (const auto& light : lights)
+        for (const float gap : {0.1f, 0.2f, 1.0f}) {
+            std::ostringstream name;
+            name << "frame_plate_" << (light.direction.x > 0 ? "60" : "90") << "_" << gap;
+            SCOPED_TRACE(name.str());
+            shapeProp wall = Cube({0, 0, 0.1f}, {10, 10, 0.2f});
+            shapeProp plate = Cube({0, 0, -gap - 0.025f}, {1.2f, 1.2f, 0.05f});
+            wall.MatAssignments[-1] = plate.MatAssignments[-1] = 0;
+            std::vector<shapeProp> scene{wall, plate, DirectionalLight(light.direction)};
+            Draw(scene, white, name.str().c_str());
+            // In the visible part of the shadow, and a wall point clear of any shadow.
+            const float side = light.direction.x > 0 ? 1.0f : -1.0f;
+            const auto shaded = pixelOf({0.6f + side * 0.5f * gap * tan60, 0, 0});
+            const auto open = pixelOf({0.6f, 1.2f, 0});
+            const int dark = Brightness(w.Pixel(shaded[0], shaded[1])), bright = Brightness(w.Pixel(open[0], open[1]));
+            EXPECT_LT(dark, 200) << "at " << shaded[0] << "," << shaded[1];
+            EXPECT_GT(bright, dark + 200) << "at " << open[0] << "," << open[1];
+        }
+}
+
+// A face that the light meets at 2 degrees is lit (or shadowed) evenly: no stripes where the
+// shadow map's texels cross it.
+TEST_F(FrameRenderTest, FaceUnderGrazingLightHasNoStripes) {
+    LookAtOriginFrom({0, 0, -3});
+    windowState::ambientIntensity = 0.02f;
+    const float graze = 2 * 3.1415927f / 180;
+    // Coming from the upper right, nearly along the face (normal -z) that the camera sees.
+    const float3 towardLight{std::cos(graze) * 0.7071068f, std::cos(graze) * 0.7071068f, -std::sin(graze)};
+    shapeProp box = Cube({0, 0, 0}, {1.5f, 1.5f, 1.5f});
+    box.MatAssignments[-1] = 0;
+    // Strong enough that the face's small share of the light shows well above the ambient.
+    std::vector<shapeProp> scene{box, DirectionalLight(-towardLight, 12)};
+    std::vector<materialProp> white{Material({1, 1, 1})};
+    for (const int mapSize : {1024, 2048}) {
+        SCOPED_TRACE(mapSize);
+        windowState::shadowMap = mapSize;
+        Draw(scene, white, mapSize == 1024 ? "frame_grazing_1024" : "frame_grazing_2048");
+        // The face covers the middle of the view; look inside its border.
+        int lo = 1000, hi = 0;
+        double sum = 0, sumSq = 0;
+        int n = 0;
+        for (int y = kSize / 2 - 50; y <= kSize / 2 + 50; y += 2)
+            for (int x = kSize / 2 - 50; x <= kSize / 2 + 50; x += 2) {
+                const int b = Brightness(w.Pixel(x, y));
+                lo = std::min(lo, b);
+                hi = std::max(hi, b);
+                sum += b;
+                sumSq += double(b) * b;
+                ++n;
+            }
+        const double mean = sum / n, variance = sumSq / n - mean * mean;
+        EXPECT_LT(variance, 4.0) << "brightness " << lo << " to " << hi << ", mean " << mean;
+        EXPECT_LE(hi - lo, 9);
+    }
 }
 
 TEST_F(FrameRenderTest, TransparentShapeBlendsOverAnOpaqueOne) {
