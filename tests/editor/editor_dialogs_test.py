@@ -41,6 +41,7 @@ MAT_NAME, MAT_RED, MAT_GREEN, MAT_BLUE, MAT_EMISSION = (110, 101), (76, 127), (9
 MAT_CREATE, OTHER_FACES, MAT_PAINT_ITEM = (95, 303), (1120, 131), (1076, 198)
 BOX_FACE = (640, 460)  # the cube at the origin fills the view; below the gizmo's handles
 POS_Z_FIELD = (1100, 230)
+EMPTY_PANEL = (860, 100)  # inside the empty Physics Settings panel
 SCENE = (124, 124, 124)  # the scene's clear colour
 
 
@@ -335,6 +336,7 @@ class EditorDialogs(unittest.TestCase):
             self.d.key(self.wid, "ctrl+a")
             self.type("5")
             self.d.key(self.wid, "Return")
+            self.click(EMPTY_PANEL)  # leaves the field, so no later key reaches it
             self.wait(lambda im: close_to(im.pixel(450, 500), SCENE))  # the box got smaller
             self.key("ctrl+s")
             self.assertTrue(wait_until(lambda: (project / "freshOInit.json").exists() and
@@ -349,7 +351,8 @@ class EditorDialogs(unittest.TestCase):
             image.save_png(OUT / "new-project-built.png")
             self.close()
         package = project.parent / "Build" / "fresh"
-        self.assertEqual(json.loads((package / "Levels" / "First.json").read_text())["ABI"], "")
+        packaged = json.loads((package / "Levels" / "First.json").read_text())
+        self.assertEqual((packaged["ABI"], [s["position"] for s in packaged["shapes"]]), ("", [[0, 0, 5]]))
         self.assertTrue((package / "Textures" / "Default.png").is_file())
         with Display() as d:
             sim = d.start([str(package / "fresh")], cwd=package, env=self.boxes.env)
