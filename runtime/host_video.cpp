@@ -6,6 +6,7 @@
 
 #include "runtime/host_context.h"
 #include "runtime/host_ui.h"
+#include "runtime/project_paths.h"
 #include "runtime/video_playback.h"
 #include "ui/document.h"
 

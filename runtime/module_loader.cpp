@@ -2,9 +2,9 @@
 
 #include <dlfcn.h>
 
-#include <iomanip>
 #include <iostream>
-#include <sstream>
+
+#include "runtime/project_paths.h"
 
 namespace {
 
@@ -83,9 +83,7 @@ bool LoadUserModule(KXAPI_Module& module, const std::string& project, const std:
 }
 
 void ReportModuleFailure(const std::filesystem::path& path) {
-    std::ostringstream line;
-    line << "Failed to load user module: " << std::quoted(path.string()) << '\n';
-    std::cerr << line.str() << std::flush;
+    std::cerr << ("Failed to load user module: " + QuotedPath(path) + "\n") << std::flush;
 }
 
 }  // namespace KXAPIHost

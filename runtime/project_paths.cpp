@@ -17,3 +17,12 @@ fs::path ResolveIn(const fs::path& project, const char* subFolder, const fs::pat
 fs::path ResolveProjectFontPath(const fs::path& project, const fs::path& p) { return ResolveIn(project, "Fonts", p); }
 
 fs::path ResolveProjectFilePath(const fs::path& project, const fs::path& p) { return ResolveIn(project, "Code", p); }
+
+std::string QuotedPath(const fs::path& path) {
+    std::string out = "\"";
+    for (char c : path.string()) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}

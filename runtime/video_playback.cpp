@@ -9,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include "runtime/project_paths.h"
+
 namespace KXAPIHost {
 
 std::atomic<uint64_t> nextVideoId{0};
@@ -40,15 +42,6 @@ void EndPlayback(VideoPlayback& video) {
 }
 
 }  // namespace
-
-std::string QuotedPath(const std::filesystem::path& path) {
-    std::string out = "\"";
-    for (char c : path.string()) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
 
 std::filesystem::path FrameFile(const std::filesystem::path& folder, uint64_t number) {
     char name[40];

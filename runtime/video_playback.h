@@ -34,9 +34,6 @@ inline constexpr float kVideoFrameTime = 1.0f / 30.0f;
 // Counter that numbers the frame folders of this process.
 extern std::atomic<uint64_t> nextVideoId;
 
-// The path in double quotes, a quote or backslash inside it preceded by a backslash.
-std::string QuotedPath(const std::filesystem::path& path);
-
 // folder / "frame_" + eight-digit number + ".jpg".
 std::filesystem::path FrameFile(const std::filesystem::path& folder, uint64_t number);
 
