@@ -1,19 +1,7 @@
 // Lit scene shaders: "VS" (shared by every scene pass), "PS" (lit, with the directional
 // shadow) and "PSOutline" (the selection band). Matrices are row-vector matrices.
 
-cbuffer Constants
-{
-    float4x4 viewProj;
-    float4x4 model;
-    float4x4 shadowMatrix;
-    float4 shadowParams;   // texel size, depth bias, shadow light index, light count
-    float4 ambient;
-    float4 materialColor;
-    float4 materialParams; // roughness, metallic, emission, transparency
-    float4 lightPositions[8];  // xyz position, w: 1 point light, 0 directional light
-    float4 lightColors[8];     // linear rgb, w: intensity
-    float4 lightDirections[8]; // xyz direction the light travels, w: range
-};
+#include "constants.hlsl"
 
 Texture2D g_Texture;
 SamplerState g_Texture_sampler;
@@ -46,22 +34,51 @@ PSInput VS(VSInput input)
     return output;
 }
 
-// Fraction of the light that reaches the point: 3x3 comparisons against the shadow map.
-float ShadowFactor(float3 worldPos)
+// Fraction of the light that reaches the point: 3x3 comparisons against the shadow map, n the
+// face normal and l the direction towards the light (only faces with dot(n, l) > 0 use it).
+//
+// The map is an orthographic projection holding 16-bit depth over the light's whole depth range,
+// so a fixed depth bias would either hide contact shadows or let faces shadow themselves. Here
+// the lookup point moves off the surface along n by a fraction of a texel (more as the light
+// grazes), each tap compares the receiver's own plane evaluated at that texel's centre, and the
+// constant bias is shadowParams.y world units along the light.
+float ShadowFactor(float3 worldPos, float3 n, float3 l)
 {
-    float4 s = mul(float4(worldPos, 1.0), shadowMatrix);
+    // World-space gradients of the map's u, v and depth.
+    float3 gu = float3(shadowMatrix[0].x, shadowMatrix[1].x, shadowMatrix[2].x);
+    float3 gv = float3(shadowMatrix[0].y, shadowMatrix[1].y, shadowMatrix[2].y);
+    float3 gz = float3(shadowMatrix[0].z, shadowMatrix[1].z, shadowMatrix[2].z);
+    float texel = shadowParams.x;
+    float texelWorld = texel / max(length(gu), 1e-6);
+    float depthPerUnit = length(gz);
+
+    float cosTheta = saturate(dot(n, l));
+    float sinTheta = sqrt(1.0 - cosTheta * cosTheta);
+    float3 p = worldPos + n * texelWorld * (0.25 + 0.5 * sinTheta);
+    float4 s = mul(float4(p, 1.0), shadowMatrix);
     if (abs(s.w) < 1e-6)
         return 1.0;
-    float3 p = s.xyz / s.w;
-    if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0)
+    float3 c = s.xyz / s.w;
+    if (c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0 || c.z > 1.0)
         return 1.0;
+
+    // Depth change of the receiver's plane per unit of u and v; the slope is capped near 89
+    // degrees, where the light no longer reaches the face anyway.
+    float nz = dot(n, gz);
+    nz = (nz < 0.0 ? -1.0 : 1.0) * max(abs(nz), depthPerUnit / 60.0);
+    float2 slope = -(dot(gz, gz) / nz) * float2(dot(n, gu) / dot(gu, gu), dot(n, gv) / dot(gv, gv));
+    float bias = shadowParams.y * depthPerUnit;
+
+    float2 centre = (floor(c.xy / texel) + 0.5) * texel;
     float lit = 0.0;
     for (int y = -1; y <= 1; ++y)
     {
         for (int x = -1; x <= 1; ++x)
         {
-            float depth = g_ShadowMap.SampleLevel(g_ShadowMap_sampler, p.xy + float2(x, y) * shadowParams.x, 0).r;
-            lit += (p.z - shadowParams.y <= depth) ? 1.0 : 0.0;
+            float2 at = centre + float2(x, y) * texel;
+            float receiver = c.z + dot(slope, at - c.xy);
+            float depth = g_ShadowMap.SampleLevel(g_ShadowMap_sampler, at, 0).r;
+            lit += (receiver - bias <= depth) ? 1.0 : 0.0;
         }
     }
     return lit / 9.0;
@@ -107,7 +124,7 @@ float4 PS(PSInput input) : SV_Target
             l = -lightDirections[i].xyz;
         }
         float ndotl = saturate(dot(n, l));
-        float visible = (i == shadowIndex) ? ShadowFactor(input.worldPos) : 1.0;
+        float visible = (i == shadowIndex) ? ShadowFactor(input.worldPos, n, l) : 1.0;
         float3 h = normalize(l + toViewer);
         float specular = pow(saturate(dot(n, h)), shininess) * (1.0 - roughness);
         float3 radiance = lightColors[i].rgb * lightColors[i].w * attenuation * visible;

@@ -65,10 +65,14 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
-GLuint Compile(GLenum stage, const std::string& hlsl, const char* entry) {
+// Compiles one entry point of a shader file under root, with its includes.
+GLuint Compile(GLenum stage, const std::string& root, const std::string& file, const char* entry) {
     std::string glsl, error;
-    if (!gfx::TranslateHlslToGlsl(hlsl, entry, stage == GL_VERTEX_SHADER ? gfx::SHADER_TYPE_VERTEX : gfx::SHADER_TYPE_PIXEL,
-                                  "_sampler", glsl, error)) {
+    const auto factory = gfx::CreateShaderSourceFactory(root);
+    const gfx::IncludeReader read = [&](const std::string& path, std::string& text) { return factory->Read(path, text); };
+    if (!gfx::TranslateHlslToGlsl(ReadFile(root + "/" + file), entry,
+                                  stage == GL_VERTEX_SHADER ? gfx::SHADER_TYPE_VERTEX : gfx::SHADER_TYPE_PIXEL,
+                                  "_sampler", glsl, error, file, read)) {
         std::fprintf(stderr, "bench_frame: %s\n", error.c_str());
         std::exit(1);
     }
@@ -101,9 +105,9 @@ struct Bare {
     GLsizei indexCount = 0;
 
     explicit Bare(const std::string& root) {
-        const std::string scene = ReadFile(root + "/Shaders/shader.hlsl"), shadowSrc = ReadFile(root + "/Shaders/shadow.hlsl");
-        lit = Link(Compile(GL_VERTEX_SHADER, scene, "VS"), Compile(GL_FRAGMENT_SHADER, scene, "PS"));
-        shadow = Link(Compile(GL_VERTEX_SHADER, shadowSrc, "VS"), 0);
+        const std::string scene = "Shaders/shader.hlsl", shadowFile = "Shaders/shadow.hlsl";
+        lit = Link(Compile(GL_VERTEX_SHADER, root, scene, "VS"), Compile(GL_FRAGMENT_SHADER, root, scene, "PS"));
+        shadow = Link(Compile(GL_VERTEX_SHADER, root, shadowFile, "VS"), 0);
         glUseProgram(lit);
         glUniform1i(glGetUniformLocation(lit, "g_Texture"), 0);
         glUniform1i(glGetUniformLocation(lit, "g_ShadowMap"), 1);

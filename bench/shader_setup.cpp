@@ -110,19 +110,20 @@ int main(int argc, char** argv) {
     direct /= kRuns;
 
     // The four translations alone, warm.
-    const std::string source = [&] {
-        std::string text;
-        gfx::CreateShaderSourceFactory(root)->Read("Shaders/shader.hlsl", text);
-        return text;
-    }();
-    std::string shadowSource;
-    gfx::CreateShaderSourceFactory(root)->Read("Shaders/shadow.hlsl", shadowSource);
+    const auto factory = gfx::CreateShaderSourceFactory(root);
+    const gfx::IncludeReader read = [&](const std::string& path, std::string& text) { return factory->Read(path, text); };
+    const std::string sceneFile = "Shaders/shader.hlsl", shadowFile = "Shaders/shadow.hlsl";
+    std::string source, shadowSource;
+    factory->Read(sceneFile, source);
+    factory->Read(shadowFile, shadowSource);
     const auto ts0 = Clock::now();
     for (int run = 0; run < kRuns; ++run) {
-        gfx::TranslateHlslToGlsl(source, "VS", gfx::SHADER_TYPE_VERTEX, "_sampler", glsl, errors);
-        gfx::TranslateHlslToGlsl(source, "PS", gfx::SHADER_TYPE_PIXEL, "_sampler", glsl, errors);
-        gfx::TranslateHlslToGlsl(source, "PSOutline", gfx::SHADER_TYPE_PIXEL, "_sampler", glsl, errors);
-        gfx::TranslateHlslToGlsl(shadowSource, "VS", gfx::SHADER_TYPE_VERTEX, "_sampler", glsl, errors);
+        gfx::TranslateHlslToGlsl(source, "VS", gfx::SHADER_TYPE_VERTEX, "_sampler", glsl, errors, sceneFile, read);
+        gfx::TranslateHlslToGlsl(source, "PS", gfx::SHADER_TYPE_PIXEL, "_sampler", glsl, errors, sceneFile, read);
+        gfx::TranslateHlslToGlsl(source, "PSOutline", gfx::SHADER_TYPE_PIXEL, "_sampler", glsl, errors, sceneFile,
+                                 read);
+        gfx::TranslateHlslToGlsl(shadowSource, "VS", gfx::SHADER_TYPE_VERTEX, "_sampler", glsl, errors, shadowFile,
+                                 read);
     }
     const double translations = Ms(ts0, Clock::now()) / kRuns;
 

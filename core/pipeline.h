@@ -76,7 +76,7 @@ inline RefPtr<gfx::PipelineState> s_TransparentPSO;
 inline RefPtr<gfx::PipelineState> s_OutlinePSO;
 inline RefPtr<gfx::Buffer> s_ObjectBuffer;
 inline RefPtr<gfx::ShaderResourceBinding> s_SRB;       // lit: shadow map and error (player: fallback) texture
-inline RefPtr<gfx::ShaderResourceBinding> s_ColorSRB;  // lit: shadow map and white texture; editor only
+inline RefPtr<gfx::ShaderResourceBinding> s_ColorSRB;  // lit: shadow map and white texture
 inline RefPtr<gfx::ShaderResourceBinding> s_ShadowSRB;
 inline RefPtr<gfx::ShaderResourceBinding> s_OutlineSRB;
 inline RefPtr<gfx::Texture> s_ShadowMap;
@@ -100,9 +100,9 @@ inline std::unordered_map<uint64_t, MaterialBatchCache> s_MaterialBatchCache;
 inline RefPtr<gfx::Buffer> s_OutlineVertexBuffer;
 inline size_t s_OutlineVertexCapacity = 0;
 
-// The editor draws untextured materials with a white texture and shows an sRGB error texture;
-// the player draws every material without a texture of its own over a linear "Missing Texture"
-// checker. A program picks its variant before Initialize.
+// Both programs draw untextured materials in their colour over a white texture. Where a texture
+// is missing the editor shows an sRGB error checker in white; the player shows a linear "Missing
+// Texture" checker tinted by the material. A program picks its variant before Initialize.
 enum class Variant { Editor, Player };
 inline Variant s_Variant = Variant::Editor;
 

@@ -55,9 +55,10 @@ MaterialChoice ChooseMaterial(int32_t index, const std::vector<materialProp>& ma
     const size_t i = static_cast<size_t>(index);
     if (i < s_MaterialTextures.size() && s_MaterialTextures[i].srb)
         return {s_MaterialTextures[i].srb.get(), own, MaterialParams(m)};
-    if (player) return {s_SRB.get(), own, MaterialParams(m)};
-    if (!m.TexPath.empty()) return {s_SRB.get(), {1, 1, 1, 1}, MaterialParams(m)};
-    return {s_ColorSRB.get(), own, MaterialParams(m)};
+    // An untextured material shows its own colour in both programs; a failed texture shows the
+    // checker, which the player tints with the material's colour and the editor leaves white.
+    if (m.TexPath.empty()) return {s_ColorSRB.get(), own, MaterialParams(m)};
+    return {s_SRB.get(), player ? own : float4{1, 1, 1, 1}, MaterialParams(m)};
 }
 
 }  // namespace

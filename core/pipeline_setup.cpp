@@ -155,7 +155,8 @@ RefPtr<gfx::PipelineState> Initialize(gfx::Device* device, gfx::TEXTURE_FORMAT c
 
     const bool player = s_Variant == Variant::Player;
     if (!EnsureShadowMap(device)) return {};
-    if (player ? !EnsureFallbackTexture(device) : !EnsureErrorTexture(device) || !EnsureSolidTexture(device)) return {};
+    if (player ? !EnsureFallbackTexture(device) : !EnsureErrorTexture(device)) return {};
+    if (!EnsureSolidTexture(device)) return {};
 
     RefPtr<gfx::Shader> shadowVs = CreateShaderFromFile(*device, factory, kShadowShaderFile, "VS",
                                                         gfx::SHADER_TYPE_VERTEX, "Shadow depth vertex shader");
@@ -207,16 +208,16 @@ RefPtr<gfx::PipelineState> Initialize(gfx::Device* device, gfx::TEXTURE_FORMAT c
     for (gfx::ShaderResourceVariable* v : constantVariables) v->Set(s_ObjectBuffer);
 
     s_SRB = lit->CreateShaderResourceBinding(true);
-    if (!player) s_ColorSRB = lit->CreateShaderResourceBinding(true);
+    s_ColorSRB = lit->CreateShaderResourceBinding(true);
     s_ShadowSRB = s_ShadowPSO->CreateShaderResourceBinding(true);
     s_OutlineSRB = s_OutlinePSO->CreateShaderResourceBinding(true);
-    if (!s_SRB || (!player && !s_ColorSRB) || !s_ShadowSRB || !s_OutlineSRB) return {};
+    if (!s_SRB || !s_ColorSRB || !s_ShadowSRB || !s_OutlineSRB) return {};
 
     if (!SetTextureBinding(s_SRB.get(), "g_ShadowMap", s_ShadowMapSRV) ||
         !SetTextureBinding(s_SRB.get(), "g_Texture", player ? s_FallbackTextureSRV : s_ErrorTextureSRV))
         return {};
-    if (!player && (!SetTextureBinding(s_ColorSRB.get(), "g_ShadowMap", s_ShadowMapSRV) ||
-                    !SetTextureBinding(s_ColorSRB.get(), "g_Texture", s_SolidTextureSRV)))
+    if (!SetTextureBinding(s_ColorSRB.get(), "g_ShadowMap", s_ShadowMapSRV) ||
+        !SetTextureBinding(s_ColorSRB.get(), "g_Texture", s_SolidTextureSRV))
         return {};
 
     EnsureMaterialTextures(device, lit, materials);

@@ -1,5 +1,7 @@
 // The project folder, the project settings file, the level creator and the object-init file.
+#include <cstring>
 #include <fstream>
+#include <iostream>
 #include <system_error>
 
 #include "core/file_replace.h"
@@ -22,6 +24,26 @@ fs::path ProjectFile(const std::string& project, const char* suffix) {
     return folder / (folder.filename().string() + suffix);
 }
 
+// The texture the Default material names: 2 x 2 opaque white pixels as PNG.
+constexpr unsigned char kDefaultTexturePng[] = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00,
+    0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x01, 0x03, 0x00, 0x00, 0x00, 0x48, 0x78, 0x9f, 0x67, 0x00,
+    0x00, 0x00, 0x03, 0x50, 0x4c, 0x54, 0x45, 0xff, 0xff, 0xff, 0xa7, 0xc4, 0x1b, 0xc8, 0x00, 0x00, 0x00,
+    0x0c, 0x49, 0x44, 0x41, 0x54, 0x08, 0x99, 0x63, 0x60, 0x60, 0x60, 0x00, 0x00, 0x00, 0x04, 0x00, 0x01,
+    0xa3, 0x0a, 0x15, 0xe3, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+
+// Gives a project the Default material's texture unless something already has its name.
+void WriteDefaultTexture(const std::string& project) {
+    const fs::path path = fs::path(project) / saveLoad::defaultMaterial().TexPath;
+    std::error_code ec;
+    if (fs::symlink_status(path, ec).type() != fs::file_type::not_found) return;
+    const std::string_view png(reinterpret_cast<const char*>(kDefaultTexturePng), sizeof kDefaultTexturePng);
+    int error = 0;
+    if (ReplaceFileContent(path, png, &error) != ReplaceResult::Ok)
+        std::cerr << "Can't write the default material texture " << path.string() << ": " << std::strerror(error)
+                  << std::endl;
+}
+
 }  // namespace
 
 void saveLoad::DirectoriesChecker(const std::string& project) {
@@ -40,12 +62,15 @@ void saveLoad::PSCreator(const std::string& project, ErrorHandler, const std::st
         ErrorHandler::ShowFatalError(kSettingsCreate, e.what());
     }
     switch (ReplaceFileContent(projectSettingsPath(project), text)) {
-        case ReplaceResult::Ok: break;
+        case ReplaceResult::Ok:
+            break;
         case ReplaceResult::OpenFailed:
         case ReplaceResult::RenameFailed:
             ErrorHandler::ShowFatalError(kSettingsCreate, "Can't open project settings file");
+            break;
         case ReplaceResult::WriteFailed:
             ErrorHandler::ShowFatalError(kSettingsCreate, "Can't write project settings file");
+            break;
     }
 }
 
@@ -88,12 +113,17 @@ void saveLoad::LCreator(const std::string& project, ErrorHandler, const std::str
     }
     const json empty = {{"ABI", ""}, {"shadowMapSize", 1024}, {"shapes", json::array()}, {"version", 0}};
     switch (ReplaceFileContent(fs::path(project) / "Levels" / (level + ".json"), serialize(empty))) {
-        case ReplaceResult::Ok: break;
+        case ReplaceResult::Ok:
+            break;
         case ReplaceResult::OpenFailed:
         case ReplaceResult::RenameFailed:
             ErrorHandler::ShowFatalError(kLevelCreation, "Can't create level file");
-        case ReplaceResult::WriteFailed: ErrorHandler::ShowFatalError(kLevelCreation, "Can't write level file");
+            break;
+        case ReplaceResult::WriteFailed:
+            ErrorHandler::ShowFatalError(kLevelCreation, "Can't write level file");
+            break;
     }
+    WriteDefaultTexture(project);
 }
 
 void saveLoad::saveOInit(const std::vector<shapeProp>& shapes, const std::vector<materialProp>& materials,

@@ -7,6 +7,7 @@
 
 #include "core/build_config.h"
 #include "core/error_handler.h"
+#include "core/pipeline.h"
 #include "core/template_shapes.h"
 #include "core/tls_client.h"
 #include "editor/gui.h"
@@ -87,6 +88,8 @@ bool gui::createLevel(std::vector<shapeProp>& scene, std::vector<materialProp>& 
     const bool hasSettings = std::filesystem::exists(projectSettingsPath(PName), error);
     LCreator(PName, ErrorHandler{}, level);
     if (!hasSettings) PSCreator(PName, ErrorHandler{}, level);
+    // A new project just received its Default texture: load the material textures afresh.
+    pipeline::s_MaterialTextures.clear();
     loadLevelNamed(level, scene, materials, loadedSounds, soundFiles, audioEngine);
     nameInput.clear();
     showLevelCreator = false;

@@ -82,8 +82,26 @@ std::string guiPackageBuild::BuildUserModule(const fs::path& project, const fs::
         if (fs::path(abi).has_parent_path() || !IsValidModuleName(module))
             return "Недопустимое имя модуля для уровня " + level + ": " + (abi.empty() ? module : abi);
 
+        // The level as packaged, naming its built module (or none).
+        const auto writeLevel = [&](const std::string& packagedAbi) {
+            const bool current = level == currentLevel;
+            const std::string stagedFont = StageFontForPackage(project, package, current ? fontPath : levelFont);
+            if (current)
+                status.saveLevel(scene, package.string(), level, packagedAbi, shadowMapSize, objects, uiPath,
+                                 stagedFont, materials, sounds);
+            else
+                status.saveLevel(levelScene, package.string(), level, packagedAbi, levelShadowMap, levelObjects,
+                                 levelUiPath, stagedFont, levelMaterials, levelSounds);
+            return !status.failed;
+        };
+
         fs::path source = code / (module + ".cpp");
         if (!IsRegularFile(source) && abi.empty()) source = code / "Main.cpp";
+        if (!IsRegularFile(source) && abi.empty()) {
+            // A level that names no module and has no source plays without one.
+            if (!writeLevel("")) return "Не удалось записать собранный уровень " + level + ": " + status.message;
+            continue;
+        }
         if (!IsRegularFile(source)) return "Для уровня " + level + " не найден исходник модуля: " + source.string();
 
         const fs::path buildDir = project / "Build" / "KXAPI" / module;
@@ -112,16 +130,7 @@ std::string guiPackageBuild::BuildUserModule(const fs::path& project, const fs::
         built.push_back(moduleFile);
         const std::string packagedAbi = "Build/" + moduleFile;
 
-        const bool current = level == currentLevel;
-        const std::string stagedFont = StageFontForPackage(project, package, current ? fontPath : levelFont);
-        if (current) {
-            status.saveLevel(scene, package.string(), level, packagedAbi, shadowMapSize, objects, uiPath, stagedFont,
-                             materials, sounds);
-        } else {
-            status.saveLevel(levelScene, package.string(), level, packagedAbi, levelShadowMap, levelObjects,
-                             levelUiPath, stagedFont, levelMaterials, levelSounds);
-        }
-        if (status.failed) return "Не удалось записать собранный уровень " + level + ": " + status.message;
+        if (!writeLevel(packagedAbi)) return "Не удалось записать собранный уровень " + level + ": " + status.message;
     }
 
     // Modules no level builds any more leave the output folder.

@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <charconv>
+#include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace gfx {
@@ -39,12 +41,40 @@ int AttribIndex(const std::string& semantic) {
     return (ec == std::errc() && ptr == last && n >= 0) ? n : -1;
 }
 
-bool CompileToSpirv(const std::string& source, const std::string& entryPoint, EShLanguage stage,
-                    std::vector<uint32_t>& spirv, std::string& error) {
+// Quoted includes, named relative to the including file, read through the caller's reader.
+class Includer : public glslang::TShader::Includer {
+public:
+    explicit Includer(const IncludeReader& read) : read_(read) {}
+
+    IncludeResult* includeLocal(const char* headerName, const char* includerName, size_t depth) override {
+        if (!read_ || depth > kMaxDepth) return nullptr;
+        const std::string path =
+            (std::filesystem::path(includerName ? includerName : "").parent_path() / headerName).lexically_normal();
+        auto text = std::make_unique<std::string>();
+        if (!read_(path, *text)) return nullptr;
+        const std::string* held = text.release();
+        return new IncludeResult(path, held->data(), held->size(), const_cast<std::string*>(held));
+    }
+    IncludeResult* includeSystem(const char*, const char*, size_t) override { return nullptr; }
+    void releaseInclude(IncludeResult* result) override {
+        if (!result) return;
+        delete static_cast<std::string*>(result->userData);
+        delete result;
+    }
+
+private:
+    static constexpr size_t kMaxDepth = 16;
+    const IncludeReader& read_;
+};
+
+bool CompileToSpirv(const std::string& source, const std::string& sourceName, const IncludeReader& readInclude,
+                    const std::string& entryPoint, EShLanguage stage, std::vector<uint32_t>& spirv,
+                    std::string& error) {
     glslang::TShader shader(stage);
     const char* text = source.c_str();
     const int length = static_cast<int>(source.size());
-    shader.setStringsWithLengths(&text, &length, 1);
+    const char* name = sourceName.c_str();
+    shader.setStringsWithLengthsAndNames(&text, &length, &name, 1);
     shader.setEntryPoint(entryPoint.c_str());
     shader.setSourceEntryPoint(entryPoint.c_str());
     shader.setEnvInput(glslang::EShSourceHlsl, stage, glslang::EShClientVulkan, 100);
@@ -55,7 +85,8 @@ bool CompileToSpirv(const std::string& source, const std::string& entryPoint, ES
     shader.setAutoMapLocations(true);
     const auto messages = static_cast<EShMessages>(EShMsgSpvRules | EShMsgVulkanRules | EShMsgReadHlsl |
                                                    EShMsgHlslOffsets);
-    if (!shader.parse(GetDefaultResources(), 100, false, messages)) {
+    Includer includer(readInclude);
+    if (!shader.parse(GetDefaultResources(), 100, false, messages, includer)) {
         error = shader.getInfoLog();
         return false;
     }
@@ -79,7 +110,8 @@ void DropBinding(spirv_cross::CompilerGLSL& compiler, spirv_cross::ID id) {
 }  // namespace
 
 bool TranslateHlslToGlsl(const std::string& source, const std::string& entryPoint, SHADER_TYPE type,
-                         const std::string& samplerSuffix, std::string& glsl, std::string& error) {
+                         const std::string& samplerSuffix, std::string& glsl, std::string& error,
+                         const std::string& sourceName, const IncludeReader& readInclude) {
     glsl.clear();
     error.clear();
     if (!InitGlslang()) {
@@ -92,7 +124,7 @@ bool TranslateHlslToGlsl(const std::string& source, const std::string& entryPoin
     }
     const EShLanguage stage = type == SHADER_TYPE_VERTEX ? EShLangVertex : EShLangFragment;
     std::vector<uint32_t> spirv;
-    if (!CompileToSpirv(source, entryPoint, stage, spirv, error)) return false;
+    if (!CompileToSpirv(source, sourceName, readInclude, entryPoint, stage, spirv, error)) return false;
 
     try {
         spirv_cross::CompilerGLSL compiler(std::move(spirv));

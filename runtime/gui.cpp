@@ -35,7 +35,8 @@ int SetUpGui(Gui& gui, GLFWwindow* window, const std::filesystem::path& resource
     const std::filesystem::path font = windowState::fontPath.empty()
                                            ? resourceRoot / kBundledFont
                                            : ResolveProjectFontPath(project, windowState::fontPath);
-    const std::filesystem::path document = ResolveProjectFilePath(project, windowState::UIPath);
+    const std::filesystem::path document =
+        windowState::UIPath.empty() ? std::filesystem::path() : ResolveProjectFilePath(project, windowState::UIPath);
 
     if (gui.initialised || width < 1 || height < 1 || !g_pSwapChain ||
         !gui.renderInterface.Initialize(g_pDevice.get(), g_pContext.get(), g_pSwapChain->GetDesc().ColorBufferFormat,
@@ -50,13 +51,14 @@ int SetUpGui(Gui& gui, GLFWwindow* window, const std::filesystem::path& resource
         error = 3;
     else if (!(gui.context = ui::CreateContext("main", ui::Vector2i{width, height})))
         error = 4;
-    else if (!(gui.document = gui.context->LoadDocument(document.string())))
+    else if (!windowState::UIPath.empty() && !(gui.document = gui.context->LoadDocument(document.string())))
         error = 5;
     if (error) {
         EndDocumentLayer(gui);
         return error;
     }
-    gui.document->Show();
+    // A level that names no document has no game UI: the context stays empty.
+    if (gui.document) gui.document->Show();
     gui_input::Install(window);
     g_inputWindow = window;
     return 0;

@@ -27,7 +27,8 @@ public:
 
 // Start-up of the game user interface on the device globals: the render interface, the document
 // layer, the font (the bundled face when the level names none), the context at the framebuffer
-// size and the level's document, shown. 0 on success, else the failed step's error number 1 to 5.
+// size and the level's document, shown; a level with an empty UIPath runs without a document.
+// 0 on success, else the failed step's error number 1 to 5.
 int SetUpGui(Gui& gui, GLFWwindow* window, const std::filesystem::path& resourceRoot);
 // Ends the document layer and releases the render interface's device objects.
 void ShutdownGui(Gui& gui);

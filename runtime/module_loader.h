@@ -42,7 +42,8 @@ namespace KXAPIHost {
 // with "..": a module path from a level file stays inside the project's Code folder.
 std::optional<std::filesystem::path> ModulePath(const std::string& project, const std::string& moduleFile);
 
-// Loads the level's module from ModulePath; a refused path is reported like a failed load.
+// Loads the level's module from ModulePath; a refused path is reported like a failed load. An empty
+// module file name means the level has none: nothing is loaded or reported.
 bool LoadUserModule(KXAPI_Module& module, const std::string& project, const std::string& moduleFile,
                     const KXAPI_HostTable* table, const std::function<void()>& onFailure = {});
 

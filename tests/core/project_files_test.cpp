@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "core/saveLoad.h"
+#include "gfx/image_decode.h"
 #include "tests/core/project_fixture.h"
 
 using fixture::ReadFile;
@@ -42,6 +43,17 @@ TEST(ProjectFiles, SettingsAndLevelCreator) {
     EXPECT_EQ(ReadFile(dir.path() / "Demo" / "Levels" / "Start.json"),
               "{\n    \"ABI\": \"\",\n    \"shadowMapSize\": 1024,\n    \"shapes\": [],\n    \"version\": 0\n}");
     EXPECT_EQ(fixture::Entries(dir.path() / "Demo"), (std::vector<std::string>{"Code", "Fonts", "Levels", "Textures"}));
+    // The texture the Default material names comes with the project: white pixels.
+    const std::string png = ReadFile(dir.path() / "Demo" / "Textures" / "Default.png");
+    gfx::DecodedImage image;
+    ASSERT_TRUE(gfx::DecodeImage(reinterpret_cast<const uint8_t*>(png.data()), png.size(), {}, image));
+    EXPECT_EQ(image.format, gfx::TEX_FORMAT_RGBA8_UNORM);
+    ASSERT_EQ(image.data.size(), 2u * 2u * 4u);
+    for (uint8_t v : image.data) EXPECT_EQ(v, 255);
+    // A second level leaves the project's own texture alone.
+    WriteFile(dir.path() / "Demo" / "Textures" / "Default.png", "mine");
+    io.LCreator(project, ErrorHandler{}, "Second");
+    EXPECT_EQ(ReadFile(dir.path() / "Demo" / "Textures" / "Default.png"), "mine");
 
     io.PSCreator(project, ErrorHandler{}, "Start Ünï");
     EXPECT_EQ(ReadFile(dir.path() / "Demo" / "DemoPS.json"), "{\n    \"OLevel\": \"Start Ünï\"\n}");

@@ -40,6 +40,9 @@ ASSIST_INPUT = (1130, 694)
 MAT_NAME, MAT_RED, MAT_GREEN, MAT_BLUE, MAT_EMISSION = (110, 101), (76, 127), (99, 127), (121, 127), (130, 205)
 MAT_CREATE, OTHER_FACES, MAT_PAINT_ITEM = (95, 303), (1120, 131), (1076, 198)
 BOX_FACE = (640, 460)  # the cube at the origin fills the view; below the gizmo's handles
+POS_Z_FIELD = (1100, 230)
+EMPTY_PANEL = (860, 100)  # inside the empty Physics Settings panel
+SCENE = (124, 124, 124)  # the scene's clear colour
 
 
 def installation(tmp):
@@ -308,6 +311,60 @@ class EditorDialogs(unittest.TestCase):
             image.save_png(OUT / "build-message-closed.png")
             self.assertTrue(button(image.pixel(*START_SAVE)))  # the start menu is back in front
             self.close()
+
+    def test_new_project_with_a_box_packages_and_plays_silently(self):
+        """New, the Level Creator, one box moved in front of the player's camera, Ctrl+S and Build:
+        the package has no UI document and no module and plays the box without a word."""
+        project = Path(self.tmp.name) / "games" / "fresh"
+        with Display() as d:
+            self.editor = d.start([str(self.install / "KX_Editor"), str(project), "New"], cwd=self.install,
+                                  env=self.boxes.env)
+            self.wid = d.find_window(TITLE, program=self.editor, timeout=60)
+            self.d = d
+            self.wait(lambda im: modal_dimmed(im.pixel(600, 200)) and button(im.pixel(*CREATOR_TITLE)))
+            d.xdotool("windowfocus", "--sync", self.wid)
+            self.click(CREATOR_FIELD)
+            self.type("First")
+            self.click(CREATOR_CREATE)
+            self.wait(lambda im: panel(im.pixel(1100, 300)))
+            self.click(CUBE_BUTTON)
+            self.wait(lambda im: button(im.pixel(*LIST_ROW(0))))
+            self.click(LIST_ROW(0))
+            self.wait(lambda im: button(im.pixel(*OTHER_FACES)))
+            # The box at the origin holds the player's camera: move it 5 units ahead.
+            self.click(POS_Z_FIELD)
+            self.d.key(self.wid, "ctrl+a")
+            self.type("5")
+            self.d.key(self.wid, "Return")
+            self.click(EMPTY_PANEL)  # leaves the field, so no later key reaches it
+            self.wait(lambda im: close_to(im.pixel(450, 500), SCENE))  # the box got smaller
+            self.key("ctrl+s")
+            self.assertTrue(wait_until(lambda: (project / "freshOInit.json").exists() and
+                                       [s["position"] for s in shapes(project, "First")] == [[0, 0, 5]]))
+            self.key("Escape")
+            self.wait(lambda im: button(im.pixel(*START_BUILD)))
+            self.click(START_BUILD)
+            self.wait(lambda im: modal_dimmed(im.pixel(200, 200)))
+            self.click(BROWSER_CHOOSE_FOLDER)
+            image = self.wait(lambda im: modal_dimmed(im.pixel(200, 200)) and text_pixels(im, 440, 330, 840, 390) > 50,
+                              timeout=240)
+            image.save_png(OUT / "new-project-built.png")
+            self.close()
+        package = project.parent / "Build" / "fresh"
+        packaged = json.loads((package / "Levels" / "First.json").read_text())
+        self.assertEqual((packaged["ABI"], [s["position"] for s in packaged["shapes"]]), ("", [[0, 0, 5]]))
+        self.assertTrue((package / "Textures" / "Default.png").is_file())
+        with Display() as d:
+            sim = d.start([str(package / "fresh")], cwd=package, env=self.boxes.env)
+            wid = d.find_window("Kelvara Engine™", program=sim, timeout=60)
+            image = d.wait_for(lambda im: max(im.pixel(640, 360)) < 30 and close_to(im.pixel(100, 100), SCENE),
+                               wid=wid)
+            image.save_png(OUT / "new-project-plays.png")
+            d.close_window(wid)
+            status = sim.wait(timeout=30)
+        self.assertTrue(max(image.pixel(640, 360)) < 30, image.pixel(640, 360))  # the unlit box
+        self.assertTrue(close_to(image.pixel(100, 100), SCENE), image.pixel(100, 100))
+        self.assertEqual((status, sim.stderr), (0, ""))
 
     def set_field(self, point, text):
         """Types a value into a drag or slider field: Ctrl+click turns it into a text field."""

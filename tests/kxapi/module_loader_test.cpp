@@ -148,4 +148,17 @@ TEST_F(ModuleLoader, RefusedModulePathIsReportedWithoutOpening) {
     EXPECT_FALSE(module.loaded);
 }
 
+TEST_F(ModuleLoader, LevelWithoutModuleLoadsNothingAndSaysNothing) {
+    const fs::path project = fs::path(testing::TempDir()) / "kx-no-module";
+    fs::create_directories(project / "Code");  // the folder the empty name would point at
+    KXAPI_Module module;
+    int hooks = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(KXAPIHost::LoadUserModule(module, project.string(), "", &table, [&hooks] { ++hooks; }));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(hooks, 0);
+    EXPECT_FALSE(module.loaded);
+    EXPECT_EQ(module.handle, nullptr);
+}
+
 }  // namespace

@@ -131,12 +131,12 @@ class RefusedModules(GameTest):
         self.assertEqual(status, 0, stderr)
         self.assertNotIn("Failed to load user module", stderr)
 
-    def test_empty_module_file_names_the_code_folder(self):
+    def test_empty_module_file_is_no_module(self):
         project = make_game(self.root, None, [shape("Player")], abi="")
-        (project / "Code").mkdir()
+        (project / "Code").mkdir()  # the folder an empty name would point at
         status, _, stderr = run_game(project)
         self.assertEqual(status, 0, stderr)
-        self.assertIn(failure_line(project, ""), stderr)
+        self.assertNotIn("Failed to load user module", stderr)
 
 
 class LoadedModules(GameTest):

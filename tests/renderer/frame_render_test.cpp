@@ -2,6 +2,7 @@
 // outlines, skinning and the fallback textures, checked by their pixels.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -153,6 +154,85 @@ TEST_F(FrameRenderTest, CubeCastsAShadowOnThePlane) {
     EXPECT_NEAR(Brightness(w.Pixel(kSize / 2 - 28, kSize / 2)), Brightness(w.Pixel(kSize / 2 + 28, kSize / 2)), 12);
 }
 
+// Plates just in front of a wall: each must shadow it, for a light along the wall's normal and
+// one at 60 degrees to it. The wall's front face is the plane z = 0, facing the camera side (-z);
+// a 1.2-unit plate's back face stands gap units in front of it. The camera looks from the +x side
+// at the plate's +x edge: the perpendicular light's shadow shows in the strip under the edge, the
+// tilted light's (moved by gap * tan 60 along +x) in the strip beyond it.
+TEST_F(FrameRenderTest, PlatesCloseToAWallShadowIt) {
+    windowState::ambientIntensity = 0.02f;
+    const float tan60 = std::tan(60 * 3.1415927f / 180);
+    const float3 edge{0.6f, 0, 0};
+    cam.position = edge + float3{2.5f * std::sin(60 * 3.1415927f / 180), 0, -2.5f * 0.5f};
+    cam.forward = edge - cam.position;
+    cam.up = {0, 1, 0};
+    const float4x4 viewProj = camera::View(cam) * cam.projection;
+    auto pixelOf = [&](float3 p) {
+        const float4 c = float4{p.x, p.y, p.z, 1} * viewProj;
+        return std::array<int, 2>{static_cast<int>((c.x / c.w * 0.5f + 0.5f) * kSize),
+                                  static_cast<int>((0.5f - c.y / c.w * 0.5f) * kSize)};
+    };
+    std::vector<materialProp> white{Material({1, 1, 1})};
+    const struct {
+        const char* name;
+        float3 direction;
+    } lights[] = {{"perpendicular", {0, 0, 1}}, {"60 degrees", {0.8660254f, 0, 0.5f}}};
+    for (const auto& light : lights)
+        for (const float gap : {0.1f, 0.2f, 1.0f}) {
+            std::ostringstream name;
+            name << "frame_plate_" << (light.direction.x > 0 ? "60" : "90") << "_" << gap;
+            SCOPED_TRACE(name.str());
+            shapeProp wall = Cube({0, 0, 0.1f}, {10, 10, 0.2f});
+            shapeProp plate = Cube({0, 0, -gap - 0.025f}, {1.2f, 1.2f, 0.05f});
+            wall.MatAssignments[-1] = plate.MatAssignments[-1] = 0;
+            std::vector<shapeProp> scene{wall, plate, DirectionalLight(light.direction)};
+            Draw(scene, white, name.str().c_str());
+            // In the visible part of the shadow, and a wall point clear of any shadow.
+            const float side = light.direction.x > 0 ? 1.0f : -1.0f;
+            const auto shaded = pixelOf({0.6f + side * 0.5f * gap * tan60, 0, 0});
+            const auto open = pixelOf({0.6f, 1.2f, 0});
+            const int dark = Brightness(w.Pixel(shaded[0], shaded[1])), bright = Brightness(w.Pixel(open[0], open[1]));
+            EXPECT_LT(dark, 200) << "at " << shaded[0] << "," << shaded[1];
+            EXPECT_GT(bright, dark + 200) << "at " << open[0] << "," << open[1];
+        }
+}
+
+// A face that the light meets at 2 degrees is lit (or shadowed) evenly: no stripes where the
+// shadow map's texels cross it.
+TEST_F(FrameRenderTest, FaceUnderGrazingLightHasNoStripes) {
+    LookAtOriginFrom({0, 0, -3});
+    windowState::ambientIntensity = 0.02f;
+    const float graze = 2 * 3.1415927f / 180;
+    // Coming from the upper right, nearly along the face (normal -z) that the camera sees.
+    const float3 towardLight{std::cos(graze) * 0.7071068f, std::cos(graze) * 0.7071068f, -std::sin(graze)};
+    shapeProp box = Cube({0, 0, 0}, {1.5f, 1.5f, 1.5f});
+    box.MatAssignments[-1] = 0;
+    // Strong enough that the face's small share of the light shows well above the ambient.
+    std::vector<shapeProp> scene{box, DirectionalLight(-towardLight, 12)};
+    std::vector<materialProp> white{Material({1, 1, 1})};
+    for (const int mapSize : {1024, 2048}) {
+        SCOPED_TRACE(mapSize);
+        windowState::shadowMap = mapSize;
+        Draw(scene, white, mapSize == 1024 ? "frame_grazing_1024" : "frame_grazing_2048");
+        // The face covers the middle of the view; look inside its border.
+        int lo = 1000, hi = 0;
+        double sum = 0, sumSq = 0;
+        int n = 0;
+        for (int y = kSize / 2 - 50; y <= kSize / 2 + 50; y += 2)
+            for (int x = kSize / 2 - 50; x <= kSize / 2 + 50; x += 2) {
+                const int b = Brightness(w.Pixel(x, y));
+                lo = std::min(lo, b);
+                hi = std::max(hi, b);
+                sum += b;
+                sumSq += double(b) * b;
+                ++n;
+            }
+        const double mean = sum / n, variance = sumSq / n - mean * mean;
+        EXPECT_LT(variance, 4.0) << "brightness " << lo << " to " << hi << ", mean " << mean;
+        EXPECT_LE(hi - lo, 9);
+    }
+}
+
 TEST_F(FrameRenderTest, TransparentShapeBlendsOverAnOpaqueOne) {
     LookAtOriginFrom({0, 0, -5});
     windowState::ambientIntensity = 1.0f;  // colours straight from the materials
@@ -251,6 +331,24 @@ TEST_F(FrameRenderTest, AnimatedBoneMovesTheSkinnedMeshOnScreen) {
     EXPECT_FALSE(Near(w.Pixel(kSize / 2, kSize / 2 - 60), 124, 124, 124, 3));
 }
 
+// Counts, over the middle of the view, pixels in the material's colour and checker squares.
+struct Coverage {
+    int total = 0, own = 0, checkerBright = 0, checkerBlack = 0;
+};
+
+Coverage Sample(const GlTestWindow& w, const std::array<int, 3>& colour) {
+    Coverage c;
+    for (int y = kSize / 4; y < kSize * 3 / 4; y += 4)
+        for (int x = kSize / 4; x < kSize * 3 / 4; x += 4) {
+            const auto p = w.Pixel(x, y);
+            ++c.total;
+            if (Near(p, colour[0], colour[1], colour[2], 4)) ++c.own;
+            else if (Brightness(p) < 15) ++c.checkerBlack;
+            else if (p[1] < 20 && p[0] > 60) ++c.checkerBright;
+        }
+    return c;
+}
+
 TEST_F(FrameRenderTest, MaterialsWithoutTexturesInEditorAndPlayer) {
     LookAtOriginFrom({0, 3, 0.01f}, {0, 0, 1});
     windowState::ambientIntensity = 1.0f;
@@ -258,32 +356,51 @@ TEST_F(FrameRenderTest, MaterialsWithoutTexturesInEditorAndPlayer) {
     shapeProp wall = Cube({0, 0, 0}, {4, 0.1f, 4});
     wall.MatAssignments[-1] = 0;
     std::vector<shapeProp> scene{wall};
-    std::vector<materialProp> materials{Material({1, 0, 0})};
-
-    Draw(scene, materials, "frame_editor_untextured");
-    EXPECT_TRUE(Near(w.Pixel(kSize / 2, kSize / 2), 255, 0, 0, 10));  // white texture times red
-
+    std::vector<materialProp> untextured{Material({0.8f, 0.4f, 0.1f})};
     std::vector<materialProp> failing{Material({1, 0, 0})};
     failing[0].TexPath = "no such texture.png";
-    lit.reset();
-    pipeline::Shutdown();
-    Draw(scene, failing, "frame_editor_failed_texture");
+    shapeProp unassigned = wall;
+    unassigned.MatAssignments[-1] = 7;  // no such material
+    // Ambient 1 and no light: the lit colour is the material's colour, written to the sRGB target.
+    auto encoded = [](float c) {
+        const float e = c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1 / 2.4f) - 0.055f;
+        return static_cast<int>(std::lround(e * 255));
+    };
+    const std::array<int, 3> orange{encoded(0.8f), encoded(0.4f), encoded(0.1f)};
 
-    lit.reset();
-    pipeline::Shutdown();
-    pipeline::s_Variant = pipeline::Variant::Player;
-    Draw(scene, materials, "frame_player_untextured");
-    EXPECT_FALSE(pipeline::s_ColorSRB);
-    EXPECT_TRUE(pipeline::s_FallbackTextureSRV);
-    // The "Missing Texture" checker (magenta and black) times red: red squares and black squares.
-    int red = 0, black = 0;
-    for (int x = 0; x < kSize; x += 4) {
-        const auto p = w.Pixel(x, kSize / 2 + 12);  // inside a row of squares, not on its edge
-        if (p[0] > 60 && p[1] < 20 && p[2] < 20) ++red;
-        if (Brightness(p) < 15) ++black;
+    const struct {
+        pipeline::Variant variant;
+        const char* name;
+        std::vector<shapeProp> scene;
+        const std::vector<materialProp>& materials;
+        bool ownColour;  // else the checker
+    } cases[] = {
+        {pipeline::Variant::Editor, "frame_editor_untextured", scene, untextured, true},
+        {pipeline::Variant::Player, "frame_player_untextured", scene, untextured, true},
+        {pipeline::Variant::Editor, "frame_editor_failed_texture", scene, failing, false},
+        {pipeline::Variant::Player, "frame_player_failed_texture", scene, failing, false},
+        {pipeline::Variant::Player, "frame_player_no_material", {unassigned}, untextured, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lit.reset();
+        pipeline::Shutdown();
+        pipeline::s_Variant = c.variant;
+        testing::internal::CaptureStderr();
+        Draw(c.scene, c.materials, c.name);
+        const std::string err = testing::internal::GetCapturedStderr();
+        const Coverage got = Sample(w, orange);
+        if (c.ownColour) {
+            EXPECT_EQ(got.own, got.total) << got.checkerBright << " checker pixels";
+            EXPECT_EQ(err, "");
+        } else {
+            // Magenta (editor, untinted) or red (player, tinted) squares between black ones.
+            EXPECT_EQ(got.own, 0);
+            EXPECT_GT(got.checkerBright, got.total / 4);
+            EXPECT_GT(got.checkerBlack, got.total / 4);
+        }
     }
-    EXPECT_GT(red, 0);
-    EXPECT_GT(black, 0);
+    EXPECT_TRUE(pipeline::s_FallbackTextureSRV);  // the player's linear checker
 }
 
 TEST_F(FrameRenderTest, ShapeWithBadIndicesIsSkippedAndTheRestDraws) {

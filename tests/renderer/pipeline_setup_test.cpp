@@ -154,21 +154,25 @@ TEST_F(PipelineSetupTest, ConstantBlockOfTheShadersMatchesTheRecord) {
 TEST_F(PipelineSetupTest, BrokenOrMissingShaderFilesFailTheSetUp) {
     const std::string shader = ReadText(root / "Shaders/shader.hlsl");
     const std::string shadow = ReadText(root / "Shaders/shadow.hlsl");
+    const std::string constants = ReadText(root / "Shaders/constants.hlsl");
     ASSERT_FALSE(shader.empty());
+    ASSERT_FALSE(constants.empty());
     const struct {
         const char* what;
         std::string shaderText;  // empty: file missing
         std::string shadowText;
+        std::string constantsText;
     } cases[] = {
-        {"shader.hlsl missing", "", shadow},
-        {"shadow.hlsl missing", shader, ""},
-        {"no PSOutline", Replace(shader, "float4 PSOutline(", "float4 PSOther("), shadow},
+        {"shader.hlsl missing", "", shadow, constants},
+        {"shadow.hlsl missing", shader, "", constants},
+        {"the shared constants missing", shader, shadow, ""},
+        {"no PSOutline", Replace(shader, "float4 PSOutline(", "float4 PSOther("), shadow, constants},
         {"PS without g_Texture", Replace(shader, "float4 tex = g_Texture.Sample(g_Texture_sampler, input.uv);",
-                                         "float4 tex = float4(1, 1, 1, 1);"), shadow},
-        {"syntax error", Replace(shader, "float4 PS(PSInput input)", "float4 PS(PSInput input"), shadow},
+                                         "float4 tex = float4(1, 1, 1, 1);"), shadow, constants},
+        {"syntax error", Replace(shader, "float4 PS(PSInput input)", "float4 PS(PSInput input"), shadow, constants},
         {"shadow VS without Constants", shader,
          Replace(shadow, "return mul(mul(float4(input.position, 1.0), model), viewProj);",
-                 "return float4(input.position, 1.0);")},
+                 "return float4(input.position, 1.0);"), constants},
     };
     for (const auto& c : cases) {
         const fs::path dir = scratch / "install";
@@ -176,10 +180,17 @@ TEST_F(PipelineSetupTest, BrokenOrMissingShaderFilesFailTheSetUp) {
         fs::create_directories(dir / "Shaders");
         if (!c.shaderText.empty()) WriteText(dir / "Shaders/shader.hlsl", c.shaderText);
         if (!c.shadowText.empty()) WriteText(dir / "Shaders/shadow.hlsl", c.shadowText);
+        if (!c.constantsText.empty()) WriteText(dir / "Shaders/constants.hlsl", c.constantsText);
         EXPECT_FALSE(Init(dir)) << c.what;
         pipeline::Shutdown();
         EXPECT_FALSE(pipeline::s_ShadowMap || pipeline::s_SRB || pipeline::s_ShadowPSO) << c.what;
     }
+    // The three files as installed make a working set.
+    WriteText(scratch / "install/Shaders/shader.hlsl", shader);
+    WriteText(scratch / "install/Shaders/shadow.hlsl", shadow);
+    WriteText(scratch / "install/Shaders/constants.hlsl", constants);
+    EXPECT_TRUE(Init(scratch / "install"));
+    pipeline::Shutdown();
     EXPECT_FALSE(pipeline::Initialize(nullptr, TEX_FORMAT_RGBA8_UNORM_SRGB, TEX_FORMAT_D32_FLOAT, root.c_str(), {}));
     EXPECT_FALSE(pipeline::Initialize(w.device.get(), TEX_FORMAT_RGBA8_UNORM_SRGB, TEX_FORMAT_D32_FLOAT, "", {}));
 }

@@ -1,6 +1,5 @@
 """KX_Sim reads the object-init file, the project settings and the start level of its working directory."""
 import json
-import os
 import subprocess
 import tempfile
 import unittest
@@ -46,8 +45,8 @@ class ProjectStart(unittest.TestCase):
             d.close_window(wid)
             status = sim.wait(timeout=30)
         self.assertEqual(status, 0, sim.stderr)
-        # The empty module name of a new level names the Code folder itself, which is no module.
-        self.assertEqual(sim.stderr, 'Failed to load user module: "%s/Code/"\n' % os.path.realpath(self.project))
+        # The empty module name of a new level means the level has no module: nothing to report.
+        self.assertEqual(sim.stderr, "")
         self.assertEqual(self.boxes.calls(), [])
 
     def test_broken_projects_end_with_their_report(self):

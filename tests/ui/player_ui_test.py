@@ -99,11 +99,25 @@ class PlayerUi(unittest.TestCase):
         self.assertEqual(lines, ["[KXAPI] clicked", "[KXAPI] clicked", "[KXAPI] rebound",
                                  "[KXAPI] clicked", "[KXAPI] clicked"])
 
+    def test_level_without_a_document_plays_without_one(self):
+        """An empty UIPath is no game UI, not an error: the module's UI calls find no element."""
+        level = self.project / "Levels" / "Main.json"
+        level.write_text(level.read_text().replace('"UIPath": "game.rml"', '"UIPath": ""'))
+        with Display() as d:
+            sim = d.start([xharness.binary("KX_Sim")], cwd=self.project, env=self.boxes.env)
+            wid = d.find_window(TITLE, program=sim)
+            shot = d.wait_for(lambda im: xharness.close_to(im.pixel(300, 100), (124, 124, 124)), wid=wid)
+            d.close_window(wid)
+            status = sim.wait(timeout=30)
+        self.assertEqual((status, sim.stderr), (0, ""))
+        self.assertIn("[KXAPI] set-up failed\n", sim.stdout)  # BindUIFunction and SetText refused
+        self.assertTrue(xharness.close_to(shot.pixel(300, 100), (124, 124, 124)), shot.pixel(300, 100))
+        self.assertEqual(self.boxes.calls(), [])
+
     def test_failed_set_up_prints_its_error_number(self):
         level = self.project / "Levels" / "Main.json"
         original = level.read_text()
         cases = [
-            ("no document named", '"UIPath": ""', 5),
             ("document missing", '"UIPath": "gone.rml"', 5),
             ("font missing", '"UIPath": "game.rml", "fontPath": "/nonexistent/font.ttf"', 3),
         ]
