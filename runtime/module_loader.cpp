@@ -70,6 +70,11 @@ std::optional<std::filesystem::path> ModulePath(const std::string& project, cons
 
 bool LoadUserModule(KXAPI_Module& module, const std::string& project, const std::string& moduleFile,
                     const KXAPI_HostTable* table, const std::function<void()>& onFailure) {
+    // A level that names no module runs without one.
+    if (moduleFile.empty()) {
+        module.Unload();
+        return false;
+    }
     if (const auto path = ModulePath(project, moduleFile)) return module.Load(*path, table, onFailure);
     module.Unload();
     if (onFailure) onFailure();
