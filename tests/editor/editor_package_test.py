@@ -34,6 +34,7 @@ def make_project(folder):
     level["UIPath"] = "ui/Menu.rml"
     for shape in level["shapes"]:
         shape["type"] = "Cube"
+        shape["position"] = [0, 0, 5]  # in front of the player's camera
     level_file.write_text(json.dumps(level, indent=4, sort_keys=True))
     return project
 
@@ -140,12 +141,14 @@ class EditorPackage(unittest.TestCase):
         with Display() as d:
             sim = d.start([str(elsewhere / "Rock & Roll!")], cwd=str(elsewhere), env=self.boxes.env)
             wid = d.find_window(PLAYER_TITLE, program=sim, timeout=60)
-            image = d.wait_for(lambda im: (elsewhere / "module-done").exists() and close_to(im.pixel(2, 2), CLEAR),
-                               wid=wid, timeout=60)
+            image = d.wait_for(lambda im: (elsewhere / "module-done").exists() and close_to(im.pixel(2, 2), CLEAR)
+                               and not close_to(im.pixel(640, 420), CLEAR), wid=wid, timeout=60)
             image.save_png(OUT / "rock-and-roll-plays.png")
             d.close_window(wid)
             status = sim.wait(timeout=30)
         self.assertEqual(status, 0, sim.stderr)
+        # The level's box at z = 5 covers the middle of the view.
+        self.assertFalse(close_to(image.pixel(640, 420), CLEAR), image.pixel(640, 420))
         self.assertIn("[KXAPI] Greeter loaded in Main\n", sim.stdout)
         self.assertIn("[KXAPI] Greeter first frame\n", sim.stdout)
 
