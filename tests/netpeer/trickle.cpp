@@ -32,6 +32,13 @@ TrickleProxy::~TrickleProxy() {
     close(listen_);
 }
 
+bool TrickleProxy::WaitConnected() const {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!connected_ && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return connected_;
+}
+
 void TrickleProxy::Run() {
     pollfd waiting{listen_, POLLIN, 0};
     while (!stop_ && poll(&waiting, 1, 50) <= 0) {
@@ -40,6 +47,7 @@ void TrickleProxy::Run() {
     const int client = accept(listen_, nullptr, nullptr);
     if (client < 0) return;
     const int target = ConnectLoopback(target_);
+    connected_ = true;
     // [0]: client to target, [1]: target to client.
     const int from[2] = {client, target}, to[2] = {target, client};
     const size_t slow = trickled_ == Direction::ToTarget ? 0 : 1;

@@ -24,6 +24,9 @@ public:
 
     const std::string& Port() const { return port_; }
     void StartTrickling() { trickling_ = true; }
+    // Waits until a client came and the proxy reached the target; false after 20 s (a guard
+    // against a hanging test, not a timing check).
+    bool WaitConnected() const;
 
 private:
     void Run();
@@ -35,6 +38,7 @@ private:
     int listen_ = -1;
     std::atomic<bool> trickling_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> connected_{false};
     std::thread thread_;
 };
 

@@ -287,6 +287,7 @@ TEST_F(HostNetworkTest, TricklingPeersCannotStretchAStep) {
         ASSERT_EQ(PublishServer(("127.0.0.1:" + port).c_str(), c.good.c_str(), c.key.c_str()), KXNetS::Listening);
         TrickleProxy proxy(port, TrickleProxy::Direction::ToTarget, true);
         netpeer::Process client({"openssl", "s_client", "-connect", "127.0.0.1:" + proxy.Port(), "-CAfile", c.ca});
+        ASSERT_TRUE(proxy.WaitConnected());  // the client waits in the backlog: the accept is immediate
         int status = -1;
         const auto start = Clock::now();
         EXPECT_EQ(Listen(&status), nullptr);
