@@ -4,7 +4,10 @@
 
 std::atomic<uint64_t> shapeProp::nextMeshId{1};
 
-ShapeTypeList type{"Cube", "Sphere", "Cone", "Cylinder", "Torus", "Plane", "DLight", "PLight", "Pyramid", "Skybox"};
+// Constructed ahead of, and so destroyed after, every object of default priority: a package
+// build that the editor's interface object waits for while the program ends still looks names up.
+ShapeTypeList type __attribute__((init_priority(1000))){"Cube",  "Sphere", "Cone",    "Cylinder", "Torus",
+                                                        "Plane", "DLight", "PLight", "Pyramid",  "Skybox"};
 
 int32_t ShapeTypeList::Append(std::string name) {
     std::lock_guard lock(mutex_);

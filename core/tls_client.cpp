@@ -16,12 +16,12 @@ bool IsIPv6Literal(const char* host) {
     return inet_pton(AF_INET6, host, &addr) == 1;
 }
 
-// TCP connection of the connect BIO without blocking past the time-out, then the TLS
-// handshake on the blocking socket with its read and write time-outs.
-bool ConnectAndHandshake(BIO* sslBio) {
+// TCP connection of the connect BIO and the TLS handshake, together bounded by one deadline
+// whatever the peer trickles; the socket is left blocking, with its read and write time-outs.
+bool ConnectAndHandshake(BIO* sslBio, SSL* ssl) {
     BIO* tcp = BIO_next(sslBio);
     if (!tcp) return false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(TlsSocket::TimeoutSeconds);
+    const TlsSocket::Deadline deadline = TlsSocket::StepDeadline();
     BIO_set_nbio(tcp, 1);
     while (BIO_do_connect(tcp) <= 0) {
         int fd = -1;
@@ -30,9 +30,9 @@ bool ConnectAndHandshake(BIO* sslBio) {
     }
     int fd = -1;
     if (BIO_get_fd(tcp, &fd) <= 0 || fd < 0) return false;
+    if (TlsSocket::RunBounded(ssl, deadline, [ssl] { return SSL_do_handshake(ssl); }) <= 0) return false;
     BIO_set_nbio(tcp, 0);
-    if (!BIO_socket_nbio(fd, 0) || !TlsSocket::SetIoTimeouts(fd)) return false;
-    return BIO_do_handshake(sslBio) > 0;
+    return BIO_socket_nbio(fd, 0) && TlsSocket::SetIoTimeouts(fd);
 }
 
 }  // namespace
@@ -71,7 +71,9 @@ int Client::Init(const char* host, const char* port, const char* caFile) {
     // An IPv6 literal needs brackets to keep its colons apart from the port.
     const std::string target =
         IsIPv6Literal(host) ? "[" + std::string(host) + "]:" + port : std::string(host) + ":" + port;
-    if (BIO_set_conn_hostname(connect_bio, target.c_str()) <= 0 || BIO_get_ssl(connect_bio, &ssl) <= 0 || !ssl)
+    // A port out of range would be wrapped onto another one by name resolution.
+    if (!TlsSocket::IsValidPort(port) || BIO_set_conn_hostname(connect_bio, target.c_str()) <= 0 ||
+        BIO_get_ssl(connect_bio, &ssl) <= 0 || !ssl)
         return fail(TargetFailed);
 
     // An address literal must be in the certificate's IP entries and sends no server name.
@@ -80,6 +82,6 @@ int Client::Init(const char* host, const char* port, const char* caFile) {
         if (SSL_set1_host(ssl, host) != 1 || SSL_set_tlsext_host_name(ssl, host) != 1) return fail(PeerNameFailed);
     }
 
-    if (!ConnectAndHandshake(connect_bio)) return fail(ConnectFailed);
+    if (!ConnectAndHandshake(connect_bio, ssl)) return fail(ConnectFailed);
     return Connected;
 }

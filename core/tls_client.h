@@ -25,8 +25,9 @@ public:
 
     // Replaces any previous connection by one to host:port, verified against the PEM CA
     // file (null: the system's default trust store) and the host's name or IP address.
-    // Connect, handshake and later reads and writes each fail after
-    // TlsSocket::TimeoutSeconds. Returns a Status.
+    // Connect and handshake together fail after TlsSocket::TimeoutSeconds, however the peer
+    // trickles; a port out of 1..65535 is a bad target. Later blocking reads and writes on ssl
+    // each wait at most that long for the next bytes. Returns a Status.
     static int Init(const char* host, const char* port, const char* caFile);
 
     // Closes the connection; safe to call repeatedly.

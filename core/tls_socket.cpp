@@ -1,5 +1,6 @@
 #include "core/tls_socket.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -8,6 +9,8 @@
 #include <cerrno>
 
 namespace TlsSocket {
+
+Deadline StepDeadline() { return std::chrono::steady_clock::now() + std::chrono::seconds(TimeoutSeconds); }
 
 void IgnoreBrokenPipe() {
     static const bool done = [] {
@@ -24,7 +27,7 @@ bool SetIoTimeouts(int fd) {
            setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv) == 0;
 }
 
-bool WaitReady(int fd, bool forRead, std::chrono::steady_clock::time_point deadline) {
+bool WaitReady(int fd, bool forRead, Deadline deadline) {
     using namespace std::chrono;
     for (;;) {
         auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
@@ -34,6 +37,40 @@ bool WaitReady(int fd, bool forRead, std::chrono::steady_clock::time_point deadl
         if (n > 0) return true;
         if (n < 0 && errno != EINTR) return false;
     }
+}
+
+int RunBounded(SSL* ssl, Deadline deadline, const std::function<int()>& operation) {
+    const int fd = SSL_get_fd(ssl);
+    const int flags = fd >= 0 ? fcntl(fd, F_GETFL) : -1;
+    if (flags < 0) return -1;
+    const bool blocking = (flags & O_NONBLOCK) == 0;
+    if (blocking && fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return -1;
+    int result = -1;
+    for (;;) {
+        result = operation();
+        if (result > 0) break;
+        const int error = SSL_get_error(ssl, result);
+        if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) break;
+        if (!WaitReady(fd, error == SSL_ERROR_WANT_READ, deadline)) {
+            result = -1;
+            break;
+        }
+    }
+    if (blocking) fcntl(fd, F_SETFL, flags);
+    return result;
+}
+
+bool IsValidPort(std::string_view port) {
+    if (port.empty()) return false;
+    const char first = port.front();
+    if ((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z')) return true;
+    unsigned long value = 0;
+    for (char ch : port) {
+        if (ch < '0' || ch > '9') return false;
+        value = value * 10 + static_cast<unsigned long>(ch - '0');
+        if (value > 65535) return false;
+    }
+    return value >= 1;
 }
 
 }  // namespace TlsSocket

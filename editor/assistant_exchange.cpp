@@ -13,21 +13,25 @@ constexpr size_t kMaxReply = 64 * 1024;
 // How long the reply may pause between pieces before it counts as complete.
 constexpr auto kReplyPause = std::chrono::milliseconds(300);
 
+// The whole question within one step's time-out.
 bool WriteAll(SSL* ssl, const std::string& bytes) {
+    const TlsSocket::Deadline deadline = TlsSocket::StepDeadline();
     size_t done = 0;
     while (done < bytes.size()) {
         const int chunk = static_cast<int>(std::min<size_t>(bytes.size() - done, INT_MAX));
-        const int written = SSL_write(ssl, bytes.data() + done, chunk);
+        const int written =
+            TlsSocket::RunBounded(ssl, deadline, [&] { return SSL_write(ssl, bytes.data() + done, chunk); });
         if (written <= 0) return false;
         done += static_cast<size_t>(written);
     }
     return true;
 }
 
-// One SSL_read into text; the socket's read time-out bounds the wait.
-bool ReadSome(SSL* ssl, std::string& text) {
+// One SSL_read into text, given up at deadline.
+bool ReadSome(SSL* ssl, std::string& text, TlsSocket::Deadline deadline) {
     char buffer[4096];
-    const int got = SSL_read(ssl, buffer, static_cast<int>(std::min(sizeof buffer, kMaxReply - text.size())));
+    const int want = static_cast<int>(std::min(sizeof buffer, kMaxReply - text.size()));
+    const int got = TlsSocket::RunBounded(ssl, deadline, [&] { return SSL_read(ssl, buffer, want); });
     if (got <= 0) return false;
     text.append(buffer, static_cast<size_t>(got));
     return true;
@@ -42,7 +46,7 @@ AssistantReply AskAssistant(SSL* ssl, const std::string& question) {
     if (!ssl || question.empty()) return reply;
     if (!WriteAll(ssl, question)) return reply;
     reply.sent = true;
-    if (!ReadSome(ssl, reply.text)) return reply;
+    if (!ReadSome(ssl, reply.text, TlsSocket::StepDeadline())) return reply;
     const int fd = SSL_get_rfd(ssl);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2 * TlsSocket::TimeoutSeconds);
     while (reply.text.size() < kMaxReply && std::chrono::steady_clock::now() < end) {
@@ -51,7 +55,7 @@ AssistantReply AskAssistant(SSL* ssl, const std::string& question) {
             const auto pauseEnd = std::min(end, std::chrono::steady_clock::now() + kReplyPause);
             if (!TlsSocket::WaitReady(fd, true, pauseEnd)) break;
         }
-        if (!ReadSome(ssl, reply.text)) break;
+        if (!ReadSome(ssl, reply.text, end)) break;
     }
     return reply;
 }

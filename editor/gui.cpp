@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <chrono>
+#include <cstdio>
 
 #include "core/build_config.h"
 #include "core/error_handler.h"
@@ -17,8 +18,16 @@ constexpr const char* kAssistantCertificate = "server.crt";
 
 }  // namespace
 
-gui::~gui() {
-    if (buildTask.valid()) buildTask.wait();
+gui::~gui() { finishBackgroundTasks(); }
+
+void gui::finishBackgroundTasks() {
+    if (buildTask.valid()) {
+        if (buildTask.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            std::fprintf(stderr, "Waiting for the package build to finish\n");
+        buildMessage = buildTask.get();
+        buildTask = {};
+        std::fprintf(stderr, "Package build: %s\n", buildMessage.c_str());
+    }
     if (assistantConnect.valid()) assistantConnect.wait();
     if (assistantExchange.valid()) assistantExchange.wait();
 }

@@ -59,6 +59,10 @@ public:
     gui() = default;
     // Waits for a running package build and connection attempt.
     ~gui();
+    // Waits for the tasks beside the frame loop: a running package build is finished (its result
+    // goes to standard error), the assistant's connect or exchange ends. Called before the
+    // editor releases anything a task uses.
+    void finishBackgroundTasks();
     gui(const gui&) = delete;
     gui& operator=(const gui&) = delete;
 

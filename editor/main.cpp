@@ -187,7 +187,10 @@ int main(int argc, char** argv) {
         previous = now;
     }
 
-    // Shutdown: the sounds first, then the releases of start-up, newest first.
+    // Shutdown: a package build still running is finished first, with the window gone, while
+    // everything it uses is alive; then the sounds, then the releases of start-up, newest first.
+    if (g.buildTask.valid()) glfwHideWindow(window);
+    g.finishBackgroundTasks();
     loadedSounds.Reset();
     g_startup.RunAll();
     return 0;

@@ -76,10 +76,12 @@ std::string guiPackageBuild::BuildUserModule(const fs::path& project, const fs::
                          levelFont, levelMaterials, levelSounds);
         if (status.failed) return "Не удалось загрузить уровень " + level + ": " + status.message;
 
+        // The module is named by the stem alone: a folder part ("Build/Main.so", as packaged
+        // levels name their module) does not take part.
         std::string module = fs::path(abi).stem().string();
         if (module.empty()) module = level;
         // The name becomes a file name, a build folder and a cmake value: nothing may change it.
-        if (fs::path(abi).has_parent_path() || !IsValidModuleName(module))
+        if (!IsValidModuleName(module))
             return "Недопустимое имя модуля для уровня " + level + ": " + (abi.empty() ? module : abi);
 
         // The level as packaged, naming its built module (or none).

@@ -9,14 +9,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Characters that survive cmake and the build files it generates (make, ninja) unchanged:
-// letters, digits, UTF-8 sequences, the single quote and a few marks. '"', "$", "`", ";", "#", "%", "\",
-// ":", "|", "?" and control characters do not, or change what a build command does.
-bool IsBuildSafeChar(unsigned char ch, bool slashAllowed) {
+// Module names: letters, digits, UTF-8 sequences, the single quote and a few marks.
+bool IsModuleNameChar(unsigned char ch) {
     if (ch >= 0x80) return true;
     if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) return true;
-    if (ch == '/') return slashAllowed;
     return std::string_view(" _-.+,=@~()[]'").find(static_cast<char>(ch)) != std::string_view::npos;
+}
+
+// Path characters that cmake or the Makefiles it generates change or split: tried one by one
+// with the module build project. Everything else, "&", "!", "?", "$", "{", "}" and "`"
+// included, reaches the compiler unchanged.
+bool IsPathCharCMakeCannotCarry(unsigned char ch) {
+    return ch < 0x20 || std::string_view("\"#%:;[\\]|").find(static_cast<char>(ch)) != std::string_view::npos;
 }
 
 }  // namespace
@@ -24,7 +28,7 @@ bool IsBuildSafeChar(unsigned char ch, bool slashAllowed) {
 bool guiPackageBuild::IsValidModuleName(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;
     for (unsigned char ch : name) {
-        if (!IsBuildSafeChar(ch, false)) return false;
+        if (!IsModuleNameChar(ch)) return false;
     }
     return true;
 }
@@ -34,9 +38,10 @@ bool guiPackageBuild::IsBuildSafePath(const fs::path& path) {
     const fs::path absolute = fs::absolute(path, error);
     const std::string text = error ? path.string() : absolute.string();
     for (unsigned char ch : text) {
-        if (!IsBuildSafeChar(ch, true)) return false;
+        if (IsPathCharCMakeCannotCarry(ch)) return false;
     }
-    return true;
+    // "$(" and "${" open a variable reference that cmake or make expand inside generated paths.
+    return text.find("$(") == std::string::npos && text.find("${") == std::string::npos;
 }
 
 bool guiPackageBuild::ClearStaleCMakeCache(const fs::path& buildDir, const fs::path& sourceDir) {

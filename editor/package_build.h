@@ -1,6 +1,6 @@
 // The editor's package build: user modules built with cmake from the installation's module build
 // project, and the project packaged with the runtime player. The functions read no panel state;
-// the editor's interface class inherits them so they are reached as its static members.
+// the editor's interface calls them as guiPackageBuild's static members.
 #pragma once
 
 #include <cstdint>
@@ -33,10 +33,11 @@ public:
     static std::string StageFontForPackage(const std::filesystem::path& project,
                                            const std::filesystem::path& package, const std::string& font);
     // Whether a module name can name the module file, its build tree and the cmake target
-    // output: not empty, not "." or "..", no directory part and only characters the build tools
-    // carry unchanged.
+    // output: not empty, not "." or "..", no directory part and only letters, digits, UTF-8
+    // sequences and a few marks.
     static bool IsValidModuleName(const std::string& name);
-    // Whether a path can be handed to cmake and its generated build unchanged.
+    // Whether a path (made absolute) can be handed to cmake and its generated build unchanged:
+    // no control character, none of " # % : ; [ \ ] |, and no "$(" or "${".
     static bool IsBuildSafePath(const std::filesystem::path& path);
     // Removes the CMake cache of buildDir when it was configured from another source folder.
     // Returns whether it removed one.

@@ -1,6 +1,7 @@
-#include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cerrno>
+#include <random>
 #include <stdexcept>
 #include <system_error>
 
@@ -26,12 +27,22 @@ void TreeCopy(const fs::path& from, const fs::path& to) {
 }
 
 // A new empty folder beside target, named after it: the package is assembled there and moved
-// into place only when complete, so a failed build leaves the previous package whole.
+// into place only when complete, so a failed build leaves the previous package whole. It is
+// made like any folder of the user's (mode 0777 less the umask), as the package it becomes.
 fs::path MakeSiblingFolder(const fs::path& target, const char* purpose) {
-    std::string pattern = (target.parent_path() / ("." + target.filename().string() + purpose + "-XXXXXX")).string();
-    if (!mkdtemp(pattern.data()))
-        throw fs::filesystem_error("cannot create a working folder", pattern, std::error_code(errno, std::generic_category()));
-    return pattern;
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
+    const std::string prefix = (target.parent_path() / ("." + target.filename().string() + purpose + "-")).string();
+    for (int attempt = 0;; ++attempt) {
+        std::string path = prefix;
+        for (int i = 0; i < 6; ++i) path += kLetters[pick(random)];
+        if (mkdir(path.c_str(), 0777) == 0) return path;
+        if (errno != EEXIST || attempt == 99)
+            throw fs::filesystem_error("cannot create a working folder", path,
+                                       std::error_code(errno, std::generic_category()));
+    }
 }
 
 class StagingFolder {

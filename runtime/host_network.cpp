@@ -23,13 +23,14 @@ enum ListenStatus : int {
     HandshakeFailed = 5,
 };
 
-// Writes the whole text, INT_MAX bytes at a time at most.
+// Writes the whole text, INT_MAX bytes at a time at most, within one step's time-out.
 int WriteAll(SSL* ssl, const char* text) {
+    const TlsSocket::Deadline deadline = TlsSocket::StepDeadline();
     size_t left = std::strlen(text);
     while (left > 0) {
         const int chunk = left > INT_MAX ? INT_MAX : static_cast<int>(left);
         ERR_clear_error();
-        const int n = SSL_write(ssl, text, chunk);
+        const int n = TlsSocket::RunBounded(ssl, deadline, [&] { return SSL_write(ssl, text, chunk); });
         if (n <= 0) {
             (void)SSL_get_error(ssl, n);
             return NetWriteFailed;
@@ -40,12 +41,13 @@ int WriteAll(SSL* ssl, const char* text) {
     return NetOk;
 }
 
-// One read of at most size - 1 bytes (size >= 2), always terminated.
+// One read of at most size - 1 bytes (size >= 2) within one step's time-out, always terminated.
 int ReadOnce(SSL* ssl, char* buffer, uint64_t size) {
     const uint64_t room = size - 1;
     const int want = room > INT_MAX ? INT_MAX : static_cast<int>(room);
     ERR_clear_error();
-    const int n = SSL_read(ssl, buffer, want);
+    const int n =
+        TlsSocket::RunBounded(ssl, TlsSocket::StepDeadline(), [&] { return SSL_read(ssl, buffer, want); });
     if (n > 0) {
         buffer[n] = 0;
         return NetOk;
@@ -124,11 +126,11 @@ void* Listen(int* status) {
         *status = SslFailed;
         return nullptr;
     }
-    // A client that connects and then says nothing must not hold the player for ever.
+    // A client that connects and then says nothing, or trickles, must not hold the player.
     int fd = -1;
     if (BIO_get_fd(connection, &fd) > 0 && fd >= 0) TlsSocket::SetIoTimeouts(fd);
     SSL_set_bio(ssl, connection, connection);
-    if (SSL_accept(ssl) <= 0) {
+    if (TlsSocket::RunBounded(ssl, TlsSocket::StepDeadline(), [ssl] { return SSL_accept(ssl); }) <= 0) {
         SSL_free(ssl);  // closes the connection too
         *status = HandshakeFailed;
         return nullptr;

@@ -3,7 +3,19 @@
 #include <openssl/bio.h>
 #include <openssl/err.h>
 
+#include <string_view>
+
 #include "core/tls_socket.h"
+
+namespace {
+
+// The port of an accept address: "port", "host:port" or "[v6 address]:port".
+std::string_view AddressPort(std::string_view address) {
+    const size_t colon = address.rfind(':');
+    return colon == std::string_view::npos ? address : address.substr(colon + 1);
+}
+
+}  // namespace
 
 void KXNetS::Shutdown() {
     if (accept_bio) {
@@ -35,8 +47,10 @@ int KXNetS::Init(const char* address, const char* chainFile, const char* keyFile
         Shutdown();
         return BioFailed;
     }
-    // The first accept step creates, binds and listens without waiting for a client.
-    if (BIO_set_bind_mode(accept_bio, BIO_BIND_REUSEADDR) <= 0 || BIO_do_accept(accept_bio) <= 0) {
+    // The first accept step creates, binds and listens without waiting for a client. A port out
+    // of 1..65535 would be wrapped onto another one by name resolution.
+    if (!TlsSocket::IsValidPort(AddressPort(address)) || BIO_set_bind_mode(accept_bio, BIO_BIND_REUSEADDR) <= 0 ||
+        BIO_do_accept(accept_bio) <= 0) {
         Shutdown();
         return BindFailed;
     }

@@ -13,7 +13,7 @@ public:
         ContextFailed = 2,
         CertificateFailed = 3,  // TLS 1.2 minimum, chain file, PEM key or key check
         BioFailed = 4,
-        BindFailed = 5,
+        BindFailed = 5,         // also a port out of 1..65535
     };
 
     static inline SSL_CTX* ctx = nullptr;    // certificate chain and key; null without a server

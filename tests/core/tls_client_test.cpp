@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "certs.h"
+#include "core/tls_socket.h"
 #include "ports.h"
 #include "stale_error.h"
 
@@ -118,6 +119,21 @@ TEST_F(TlsClientTest, EveryInitEndsThePreviousConnection) {
     Client::Shutdown();
     Client::Shutdown();
     EXPECT_EQ(Client::ssl, nullptr);
+}
+
+TEST(TlsSocketPorts, OnlyPortsInRangeOrServiceNames) {
+    for (const char* good : {"1", "443", "2001", "65535", "00080", "https"})
+        EXPECT_TRUE(TlsSocket::IsValidPort(good)) << good;
+    for (const char* bad : {"", "0", "65536", "99999", "4294967297", "-1", "+80", " 80", "80 ", "8O"})
+        EXPECT_FALSE(TlsSocket::IsValidPort(bad)) << bad;
+}
+
+TEST_F(TlsClientTest, PortOutOfRangeIsABadTarget) {
+    // 99999 would otherwise be wrapped onto port 34463.
+    for (const char* port : {"99999", "65536", "0", "-1"}) {
+        EXPECT_EQ(Client::Init("127.0.0.1", port, TestCerts().ca.c_str()), Client::TargetFailed) << port;
+        EXPECT_EQ(Client::ssl, nullptr);
+    }
 }
 
 TEST_F(TlsClientTest, NothingListeningFails) {

@@ -65,6 +65,30 @@ TEST(IsValidModuleName, RefusesNamesThatChangeFilesOrCommands) {
         EXPECT_FALSE(guiPackageBuild::IsValidModuleName(bad)) << bad;
 }
 
+// Every printable ASCII character, tried in a project, output and build path with the real
+// cmake and the module build project: the refused ones are those with which the module did not
+// build (or, for "$(" and "${", a variable reference that make or cmake expand).
+TEST(IsBuildSafePath, RefusesOnlyWhatCMakeCannotCarry) {
+    const std::string refused = "\"#%:;[\\]|";
+    for (int ch = 0x20; ch < 0x7F; ++ch) {
+        const std::string path = std::string("/work/P") + static_cast<char>(ch) + "x/Code";
+        EXPECT_EQ(guiPackageBuild::IsBuildSafePath(path), refused.find(static_cast<char>(ch)) == std::string::npos)
+            << path;
+    }
+    const struct {
+        const char* path;
+        bool safe;
+    } cases[] = {
+        {"/work/Rock & Roll!/Code", true}, {"/work/a?b*c/Code", true},  {"/work/$HOME $$ $@ $)/x", true},
+        {"/work/{x} `id`/x", true},        {"/work/Ünïcødé é/x", true}, {"/work/$(touch x)/x", false},
+        {"/work/${HOME}/x", false},        {"/work/a\tb/x", false},     {"/work/a\nb/x", false},
+        {"/work/a$/(b/x", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(guiPackageBuild::IsBuildSafePath(c.path), c.safe) << c.path;
+    // A relative path is judged with the working folder in front of it.
+    EXPECT_TRUE(guiPackageBuild::IsBuildSafePath("Rock & Roll!"));
+}
+
 TEST_F(PackageFiles, StageFontFindsTheFontAndStoresItsPackagePath) {
     const fs::path project = root / "Game";
     Write("Game/Fonts/Title.ttf", "title");

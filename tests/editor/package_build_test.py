@@ -203,8 +203,6 @@ class BuildFailures(unittest.TestCase):
              'Недопустимое имя модуля для уровня Second: a"b.so', ""),
             ("module name ..", lambda p: write_level(p, "Second", "...so"), None,
              "Недопустимое имя модуля для уровня Second: ...so", ""),
-            ("module name with a folder", lambda p: write_level(p, "Second", "../Lobby.so"), None,
-             "Недопустимое имя модуля для уровня Second: ../Lobby.so", ""),
             ("level named after no module", lambda p: write_level(p, "A;" + hostile, ""), None,
              "Недопустимое имя модуля для уровня A;" + hostile + ": A;" + hostile, ""),
         ]
@@ -229,6 +227,18 @@ class BuildFailures(unittest.TestCase):
         package = self.root / "out" / "Bob's (new) game"
         self.assertTrue((package / "Code" / "Build" / "It's mine.so").is_file())
         self.assertTrue((package / "Bob's (new) game").is_file())
+
+    def test_a_module_path_with_a_folder_builds_the_module_of_its_stem(self):
+        project = make_project(self.root)
+        write_level(project, "Start", "Build/Greeter.so")
+        write_level(project, "Second", "../Lobby.so")
+        status, result, err = package_build(self.install, project, self.root / "out")
+        self.assertEqual(status, 0, result + err)
+        package = self.root / "out" / "Game"
+        for level, module in (("Start", "Build/Greeter.so"), ("Second", "Build/Lobby.so")):
+            self.assertEqual(json.loads((package / "Levels" / (level + ".json")).read_text())["ABI"], module)
+            self.assertTrue((package / "Code" / module).is_file(), module)
+        self.assertEqual(sorted(p.name for p in (package / "Code" / "Build").iterdir()), ["Greeter.so", "Lobby.so"])
 
     def test_project_path_cmake_cannot_carry_is_refused(self):
         project = make_project(self.root, "Game $(touch PWNED)")

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -10,8 +11,10 @@
 
 #include "certs.h"
 #include "core/tls_client.h"
+#include "core/tls_socket.h"
 #include "ports.h"
 #include "stale_error.h"
+#include "trickle.h"
 #include "runtime/net_server.h"
 
 namespace {
@@ -173,6 +176,12 @@ TEST_F(HostNetworkTest, PublishServerStatus) {
         {"key of another certificate", netpeer::FreePort(), c.good.c_str(), otherKey.c_str(),
          KXNetS::CertificateFailed},
         {"address in use", taken.Port(), c.good.c_str(), c.key.c_str(), KXNetS::BindFailed},
+        // Ports that name resolution would wrap onto another one, or that name none.
+        {"port past 65535", "127.0.0.1:99999", c.good.c_str(), c.key.c_str(), KXNetS::BindFailed},
+        {"bare port past 65535", "65536", c.good.c_str(), c.key.c_str(), KXNetS::BindFailed},
+        {"port 0", "127.0.0.1:0", c.good.c_str(), c.key.c_str(), KXNetS::BindFailed},
+        {"signed port", "127.0.0.1:-1", c.good.c_str(), c.key.c_str(), KXNetS::BindFailed},
+        {"no port", "127.0.0.1:", c.good.c_str(), c.key.c_str(), KXNetS::BindFailed},
     };
     for (const auto& pc : cases) {
         SCOPED_TRACE(pc.name);
@@ -241,6 +250,50 @@ TEST_F(HostNetworkTest, ServerSideDrivenByOpensslClient) {
         EXPECT_EQ(status, 5);
     }
     for (int fd : sockets) close(fd);
+}
+
+// A peer that sends a byte every few seconds is never silent for a whole read time-out; each
+// step still ends within its time-out in total.
+TEST_F(HostNetworkTest, TricklingPeersCannotStretchAStep) {
+    using Clock = std::chrono::steady_clock;
+    using netpeer::TrickleProxy;
+    const auto limit = std::chrono::seconds(TlsSocket::TimeoutSeconds + 1);
+    const auto& c = TestCerts();
+    {
+        SCOPED_TRACE("the handshake of ConnectServer");
+        auto server = StartServer(c.good);
+        TrickleProxy proxy(server.port, TrickleProxy::Direction::FromTarget, true);
+        const auto start = Clock::now();
+        EXPECT_EQ(ConnectServer("127.0.0.1", proxy.Port().c_str(), Ca()), Client::ConnectFailed);
+        EXPECT_LT(Clock::now() - start, limit);
+        EXPECT_EQ(Client::ssl, nullptr);
+    }
+    {
+        SCOPED_TRACE("one ReceivePack");
+        auto server = StartServer(c.good);
+        TrickleProxy proxy(server.port, TrickleProxy::Direction::FromTarget, false);
+        ASSERT_EQ(ConnectServer("127.0.0.1", proxy.Port().c_str(), Ca()), Client::Connected);
+        proxy.StartTrickling();
+        server.process->Write("a greeting that arrives one byte at a time\n");
+        char buffer[256];
+        const auto start = Clock::now();
+        EXPECT_EQ(ReceivePack(buffer, sizeof buffer), NetReadFailed);
+        EXPECT_LT(Clock::now() - start, limit);
+        EXPECT_STREQ(buffer, "");
+    }
+    {
+        SCOPED_TRACE("the handshake of Listen");
+        const std::string port = netpeer::FreePort();
+        ASSERT_EQ(PublishServer(("127.0.0.1:" + port).c_str(), c.good.c_str(), c.key.c_str()), KXNetS::Listening);
+        TrickleProxy proxy(port, TrickleProxy::Direction::ToTarget, true);
+        netpeer::Process client({"openssl", "s_client", "-connect", "127.0.0.1:" + proxy.Port(), "-CAfile", c.ca});
+        ASSERT_TRUE(proxy.WaitConnected());  // the client waits in the backlog: the accept is immediate
+        int status = -1;
+        const auto start = Clock::now();
+        EXPECT_EQ(Listen(&status), nullptr);
+        EXPECT_EQ(status, 5);
+        EXPECT_LT(Clock::now() - start, limit);
+    }
 }
 
 }  // namespace
