@@ -32,11 +32,11 @@ void ImGuiRenderer::Render(gfx::Context&) {
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
-bool AddImGuiFontFromFile(const char* path, float pixelSize) {
+bool AddImGuiFontFromFile(const char* path, float pixelSize, const ImWchar* glyphRanges) {
     // ImGui asserts on an unreadable file, so check first.
     std::ifstream probe(path, std::ios::binary);
     if (!probe || probe.peek() == std::ifstream::traits_type::eof()) return false;
     ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-    if (!atlas->AddFontFromFileTTF(path, pixelSize)) return false;
+    if (!atlas->AddFontFromFileTTF(path, pixelSize, nullptr, glyphRanges)) return false;
     return atlas->Build();
 }

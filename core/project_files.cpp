@@ -54,24 +54,27 @@ fs::path saveLoad::projectSettingsPath(const std::string& project) { return Proj
 
 fs::path saveLoad::objectInitPath(const std::string& project) { return ProjectFile(project, "OInit.json"); }
 
-void saveLoad::PSCreator(const std::string& project, ErrorHandler, const std::string& level) {
+std::string saveLoad::createProjectSettings(const std::string& project, const std::string& level,
+                                           std::string& reason) {
+    reason.clear();
     std::string text;
     try {
         text = serialize(json{{"OLevel", level}});
     } catch (const json::exception& e) {
-        ErrorHandler::ShowFatalError(kSettingsCreate, e.what());
+        return e.what();
     }
-    switch (ReplaceFileContent(projectSettingsPath(project), text)) {
-        case ReplaceResult::Ok:
-            break;
-        case ReplaceResult::OpenFailed:
-        case ReplaceResult::RenameFailed:
-            ErrorHandler::ShowFatalError(kSettingsCreate, "Can't open project settings file");
-            break;
-        case ReplaceResult::WriteFailed:
-            ErrorHandler::ShowFatalError(kSettingsCreate, "Can't write project settings file");
-            break;
-    }
+    int error = 0;
+    const ReplaceResult result = ReplaceFileContent(projectSettingsPath(project), text, &error);
+    if (result == ReplaceResult::Ok) return "";
+    reason = std::strerror(error);
+    return result == ReplaceResult::WriteFailed ? "Can't write project settings file"
+                                                : "Can't open project settings file";
+}
+
+void saveLoad::PSCreator(const std::string& project, ErrorHandler, const std::string& level) {
+    std::string reason;
+    const std::string error = createProjectSettings(project, level, reason);
+    if (!error.empty()) ErrorHandler::ShowFatalError(kSettingsCreate, error);
 }
 
 bool saveLoad::parseProjectSettings(std::istream& in, std::string& level, std::string& error) {
@@ -99,31 +102,35 @@ std::string saveLoad::PSLReader(const std::string& project, ErrorHandler) {
     return level;
 }
 
-void saveLoad::LCreator(const std::string& project, ErrorHandler, const std::string& level) {
+std::string saveLoad::createLevelFile(const std::string& project, const std::string& level, std::string& reason) {
     clearStatus();
+    reason.clear();
     if (project.empty() || level.empty()) {
         fail("Project name and level name must not be empty");
-        ErrorHandler::ShowFatalError(kLevelCreation, message);
+        return message;
     }
     try {
         DirectoriesChecker(project);
     } catch (const fs::filesystem_error& e) {
         fail(e.what());
-        ErrorHandler::ShowFatalError(kLevelCreation, message);
+        return message;
     }
     const json empty = {{"ABI", ""}, {"shadowMapSize", 1024}, {"shapes", json::array()}, {"version", 0}};
-    switch (ReplaceFileContent(fs::path(project) / "Levels" / (level + ".json"), serialize(empty))) {
-        case ReplaceResult::Ok:
-            break;
-        case ReplaceResult::OpenFailed:
-        case ReplaceResult::RenameFailed:
-            ErrorHandler::ShowFatalError(kLevelCreation, "Can't create level file");
-            break;
-        case ReplaceResult::WriteFailed:
-            ErrorHandler::ShowFatalError(kLevelCreation, "Can't write level file");
-            break;
+    int error = 0;
+    const ReplaceResult result = ReplaceFileContent(fs::path(project) / "Levels" / (level + ".json"), serialize(empty),
+                                                    &error);
+    if (result != ReplaceResult::Ok) {
+        reason = std::strerror(error);
+        return result == ReplaceResult::WriteFailed ? "Can't write level file" : "Can't create level file";
     }
     WriteDefaultTexture(project);
+    return "";
+}
+
+void saveLoad::LCreator(const std::string& project, ErrorHandler, const std::string& level) {
+    std::string reason;
+    const std::string error = createLevelFile(project, level, reason);
+    if (!error.empty()) ErrorHandler::ShowFatalError(kLevelCreation, error);
 }
 
 void saveLoad::saveOInit(const std::vector<shapeProp>& shapes, const std::vector<materialProp>& materials,

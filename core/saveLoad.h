@@ -137,6 +137,12 @@ public:
     // The start level from a project settings text, or false with the fatal message.
     static bool parseProjectSettings(std::istream& in, std::string& level, std::string& error);
     void LCreator(const std::string& project, ErrorHandler handler, const std::string& level);
+    // PSCreator and LCreator without the fatal box: "" once the file is written, else the
+    // message they show (the level creator sets the status as LCreator does); reason receives
+    // the system's text when the file itself could not be written.
+    static std::string createProjectSettings(const std::string& project, const std::string& level,
+                                             std::string& reason);
+    std::string createLevelFile(const std::string& project, const std::string& level, std::string& reason);
     void saveOInit(const std::vector<shapeProp>& shapes, const std::vector<materialProp>& materials,
                    const std::vector<std::string>& sounds, const std::string& project);
     void loadOInit(std::vector<shapeProp>& shapes, std::vector<materialProp>& materials,

@@ -7,7 +7,6 @@
 #include <limits>
 
 #include "core/saveLoad.h"
-#include "core/template_shapes.h"
 #include "editor/gizmo.h"
 #include "editor/gui.h"
 #include "editor/position_box.h"
@@ -181,6 +180,7 @@ void Controlls::ProcessInput(GLFWwindow* window, float dt, std::vector<shapeProp
     const ImGuiIO& io = ImGui::GetIO();
     in.uiWantsMouse = io.WantCaptureMouse;
     in.uiWantsKeyboard = io.WantCaptureKeyboard;
+    in.uiWantsText = io.WantTextInput;
 
     const CursorRequest request = ApplyInput(in, dt, scene, panels, gizmo, status, sounds, materials);
     if (request == CursorRequest::Capture) glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
@@ -252,24 +252,22 @@ CursorRequest Controlls::ApplyInput(const InputFrame& in, float dt, std::vector<
         if (in.d && !ctrlDown) position += right * step;
     }
 
-    if (in.del && ValidSelection(scene)) {
-        scene.erase(scene.begin() + windowState::currentShape);
-        windowState::currentShape = -1;
+    if (!in.uiWantsText) {
+        if (in.del && ValidSelection(scene)) {
+            scene.erase(scene.begin() + windowState::currentShape);
+            windowState::currentShape = -1;
+        }
+        if (in.key1) gizmoMode = 0;
+        if (in.key2) gizmoMode = 1;
+        if (in.key3) gizmoMode = 2;
     }
-    if (in.key1) gizmoMode = 0;
-    if (in.key2) gizmoMode = 1;
-    if (in.key3) gizmoMode = 2;
     if (Edge(shortcutArmed[kCtrlSpace], in.space, ctrlDown)) panels.showContentWindow = !panels.showContentWindow;
     if (Edge(shortcutArmed[kCtrlD], in.d, ctrlDown && ValidSelection(scene))) {
         shapeProp copy = scene[static_cast<size_t>(windowState::currentShape)];
         copy.name += "_copy";
         scene.push_back(std::move(copy));
     }
-    if (Edge(shortcutArmed[kCtrlS], in.s, ctrlDown)) {
-        status.saveLevel(scene, windowState::PName, windowState::LName, windowState::ABI, windowState::shadowMap,
-                         windowState::Objects, windowState::UIPath, windowState::fontPath, materials, sounds);
-        status.saveOInit(Shapes::VShapes, materials, sounds, windowState::PName);
-    }
+    if (Edge(shortcutArmed[kCtrlS], in.s, ctrlDown)) panels.saveProject(status, scene, materials, sounds);
     if (Edge(shortcutArmed[kF1], in.f1, true)) panels.uiVisible = !panels.uiVisible;
     if (Edge(shortcutArmed[kF2], in.f2, !panels.uiVisible)) positionBox::Show(position, yaw, pitch);
     return request;

@@ -21,6 +21,7 @@ struct InputFrame {
     float cursorX = 0, cursorY = 0;
     int width = 0, height = 0;  // window size in window coordinates
     bool uiWantsMouse = false, uiWantsKeyboard = false;
+    bool uiWantsText = false;  // a text field has the keyboard: Delete and 1, 2, 3 are its keys
 };
 
 // What the input asks of the window's cursor.

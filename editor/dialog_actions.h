@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,10 @@ namespace dialogs {
 std::string TruncateText(const std::string& text, float maxWidth, const std::function<float(const std::string&)>& width);
 
 // --- Class-name popup --------------------------------------------------------------------
-// Whether name is a C identifier: a letter or '_', then letters, digits and '_'.
-bool IsClassName(const std::string& name);
-// The refusal shown for a class name that is not an identifier.
-std::string ClassNameRefusal(const std::string& name);
+// Why name + extension cannot be the file name of a new source, or "" when it can: it must
+// be one non-empty file name (no '/', not "." or "..", no control characters) that fits the
+// file system. Spaces and any other characters are kept as typed.
+std::string ClassNameRefusal(const std::string& name, const std::string& extension);
 // project/Code/<name><extension>.
 std::string ClassSourcePath(const std::string& project, const std::string& name, const std::string& extension);
 
@@ -39,9 +40,14 @@ bool StartDetached(const std::vector<std::string>& argv, std::string& error);
 materialProp MaterialFromFields(const std::string& name, const float color[3], const std::string& texture,
                                 float roughness, float metallic, float emission, float transparency,
                                 size_t materialCount);
-// Appends the material (edited -1) or replaces the one at edited; an index that no longer
-// exists appends it. Returns the index written.
-size_t StoreMaterial(std::vector<materialProp>& materials, int edited, materialProp material);
+// The edited-material index once the material being edited was deleted.
+constexpr int kEditedMaterialGone = -2;
+// Appends the material (edited -1) or replaces the one at edited. Nothing is stored for a
+// material that is gone or an index past the list: the result is then empty.
+std::optional<size_t> StoreMaterial(std::vector<materialProp>& materials, int edited, materialProp material);
+// Keeps the edited index on the same material when the one at deleted is removed; the
+// edited material itself becomes kEditedMaterialGone.
+int EditedAfterDelete(int edited, size_t deleted);
 // Copies a chosen texture into project/Textures/Materials as <file name of materialName or
 // "Material">_<materialCount><extension> and sets texture to its project-relative path with
 // forward slashes. Without a project the chosen path is kept as it is. File-system failures

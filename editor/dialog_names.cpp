@@ -1,4 +1,4 @@
-#include <cctype>
+#include <climits>
 #include <system_error>
 
 #include "core/saveLoad.h"
@@ -19,17 +19,17 @@ std::string TruncateText(const std::string& text, float maxWidth,
     return ellipsis;
 }
 
-bool IsClassName(const std::string& name) {
-    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
+std::string ClassNameRefusal(const std::string& name, const std::string& extension) {
+    const std::string refused = "Invalid class name \"" + name + "\": ";
+    if (name.empty()) return refused + "type a name";
+    if (name == "." || name == "..") return refused + "it must be a file name";
     for (char ch : name) {
         const unsigned char c = static_cast<unsigned char>(ch);
-        if (c >= 0x80 || !(std::isalnum(c) || c == '_')) return false;
+        if (c == '/') return refused + "it must not contain /";
+        if (c < 0x20 || c == 0x7f) return refused + "it must not contain control characters";
     }
-    return true;
-}
-
-std::string ClassNameRefusal(const std::string& name) {
-    return "Invalid class name \"" + name + "\": use letters, digits and _, not starting with a digit";
+    if (name.size() + extension.size() > NAME_MAX) return refused + "it is too long for a file name";
+    return "";
 }
 
 std::string ClassSourcePath(const std::string& project, const std::string& name, const std::string& extension) {

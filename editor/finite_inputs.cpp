@@ -29,12 +29,19 @@ bool SliderFloat(const char* label, float& value, float low, float high, const c
     return true;
 }
 
+bool ColorEdit3(const char* label, float (&value)[3]) {
+    float edited[3] = {value[0], value[1], value[2]};
+    if (!ImGui::ColorEdit3(label, edited)) return false;
+    for (float v : edited)
+        if (!std::isfinite(v)) return false;
+    for (int i = 0; i < 3; ++i) value[i] = edited[i];
+    return true;
+}
+
 bool ColorEdit3(const char* label, float3& value) {
     float edited[3] = {value.x, value.y, value.z};
-    if (!ImGui::ColorEdit3(label, edited)) return false;
-    const float3 result{edited[0], edited[1], edited[2]};
-    if (!isfinite(result)) return false;
-    value = result;
+    if (!ColorEdit3(label, edited)) return false;
+    value = float3{edited[0], edited[1], edited[2]};
     return true;
 }
 

@@ -10,5 +10,6 @@ bool InputFloat(const char* label, float& value, float step, float fastStep, con
 bool InputFloat3(const char* label, float (&value)[3], const char* format);
 bool SliderFloat(const char* label, float& value, float low, float high, const char* format);
 bool ColorEdit3(const char* label, float3& value);
+bool ColorEdit3(const char* label, float (&value)[3]);
 
 }  // namespace finiteInput

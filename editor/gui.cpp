@@ -87,5 +87,6 @@ void gui::render(std::vector<shapeProp>& scene, GLFWwindow* window, Gizmo& gizmo
     fileBrowsers(scene, materials, loadedSounds, soundFiles, audioEngine, moduleOutputBrowser, textureBrowser,
                  importBrowser, soundBrowser);
     buildMessageModal();
+    saveFailureModal();
     uiHovered = ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow);
 }

@@ -55,6 +55,12 @@ public:
     std::string levelCreatorError;
     // The Build Message modal opens once for each new build message.
     bool buildMessagePending = false;
+    // What the last failed save reported, one line per writer that failed; the Save Error
+    // modal shows them once.
+    std::vector<std::string> saveFailures;
+    bool saveFailurePending = false;
+    // Why the material editor's Create was refused (the edited material is gone).
+    std::string materialError;
 
     gui() = default;
     // Waits for a running package build and connection attempt.
@@ -91,15 +97,18 @@ public:
     // --- Actions of the menus and dialogs (the scene and settings change only on success) ---
     // A label that fits maxWidth pixels of the current font.
     static std::string TruncateText(const std::string& text, float maxWidth);
-    // Writes the open level's file; the status is g's.
-    void saveCurrentLevel(const std::vector<shapeProp>& scene, const std::vector<materialProp>& materials,
-                          const std::vector<std::string>& soundFiles);
+    // Writes the open level and then the object-init file on status, keeping each writer's
+    // outcome: a failure is printed as one line and shown in the Save Error modal. True when
+    // both files were written.
+    bool saveProject(saveLoad& status, const std::vector<shapeProp>& scene,
+                     const std::vector<materialProp>& materials, const std::vector<std::string>& soundFiles);
     // Loads a level of the project with its sounds; failures go to statusMessage.
     bool loadLevelNamed(const std::string& level, std::vector<shapeProp>& scene, std::vector<materialProp>& materials,
                         AudioSounds::RuntimeSounds& loadedSounds, std::vector<std::string>& soundFiles,
                         AudioSounds::Engine& audioEngine);
     // Creates the level typed in nameInput (and the project settings naming it when there are
-    // none) and opens it. A refused name leaves everything as it was and sets levelCreatorError.
+    // none) and opens it. A refused name or a file that cannot be written leaves the editor,
+    // the scene and the open level as they were and sets levelCreatorError.
     bool createLevel(std::vector<shapeProp>& scene, std::vector<materialProp>& materials,
                      AudioSounds::RuntimeSounds& loadedSounds, std::vector<std::string>& soundFiles,
                      AudioSounds::Engine& audioEngine);
@@ -108,7 +117,10 @@ public:
     bool importModel(const std::string& path, const std::vector<materialProp>& materials);
     void textureChosen(const std::string& path, const std::vector<materialProp>& materials);
     void editMaterial(const std::vector<materialProp>& materials, size_t index);
-    void createMaterial(std::vector<materialProp>& materials);
+    // Removes a material; the one being edited keeps its place in the editor.
+    void deleteMaterial(std::vector<materialProp>& materials, size_t index);
+    // Stores the editor's fields; false, with materialError set, when the edited material is gone.
+    bool createMaterial(std::vector<materialProp>& materials);
     void startBuildFrom(const std::string& folder, const std::vector<shapeProp>& scene,
                         const std::vector<materialProp>& materials, const std::vector<std::string>& soundFiles);
 
@@ -144,6 +156,7 @@ public:
                       widgets::FileBrowser& textureBrowser, widgets::FileBrowser& importBrowser,
                       widgets::FileBrowser& soundBrowser);
     void buildMessageModal();
+    void saveFailureModal();
 };
 
 extern gui g;

@@ -52,9 +52,18 @@ void gui::pollExchange() {
     aiInputEnabled = true;
 }
 
-void gui::saveCurrentLevel(const std::vector<shapeProp>& scene, const std::vector<materialProp>& materials,
-                           const std::vector<std::string>& soundFiles) {
-    saveLevel(scene, PName, LName, ABI, shadowMap, Objects, UIPath, fontPath, materials, soundFiles);
+bool gui::saveProject(saveLoad& status, const std::vector<shapeProp>& scene,
+                      const std::vector<materialProp>& materials, const std::vector<std::string>& soundFiles) {
+    std::vector<std::string> failures;
+    status.saveLevel(scene, PName, LName, ABI, shadowMap, Objects, UIPath, fontPath, materials, soundFiles);
+    if (status.failed) failures.push_back(status.message);
+    status.saveOInit(Shapes::VShapes, materials, soundFiles, PName);
+    if (status.failed) failures.push_back(status.message);
+    if (failures.empty()) return true;
+    for (const std::string& failure : failures) std::fprintf(stderr, "Save failed: %s\n", failure.c_str());
+    saveFailures = std::move(failures);
+    saveFailurePending = true;
+    return false;
 }
 
 bool gui::loadLevelNamed(const std::string& level, std::vector<shapeProp>& scene,
@@ -68,6 +77,8 @@ bool gui::loadLevelNamed(const std::string& level, std::vector<shapeProp>& scene
     LName = level;
     currentShape = -1;
     changes = false;
+    // The material list is the new level's now.
+    if (editedMaterial >= 0) editedMaterial = dialogs::kEditedMaterialGone;
     std::string error;
     if (!AudioSounds::Load(audioEngine.started ? &audioEngine.engine : nullptr, PName, soundFiles, loadedSounds,
                            error)) {
@@ -84,13 +95,25 @@ bool gui::createLevel(std::vector<shapeProp>& scene, std::vector<materialProp>& 
     const std::string level = nameInput;
     levelCreatorError = dialogs::LevelNameRefusal(PName, level);
     if (!levelCreatorError.empty()) return false;
+    auto refuse = [this](const std::string& error, const std::string& reason) {
+        levelCreatorError = reason.empty() ? error : error + ": " + reason;
+        return false;
+    };
     std::error_code error;
     const bool hasSettings = std::filesystem::exists(projectSettingsPath(PName), error);
-    LCreator(PName, ErrorHandler{}, level);
-    if (!hasSettings) PSCreator(PName, ErrorHandler{}, level);
+    std::string reason;
+    if (std::string failure = createLevelFile(PName, level, reason); !failure.empty()) return refuse(failure, reason);
+    const std::filesystem::path created = levelPath(PName, level);
+    if (!hasSettings) {
+        if (std::string failure = createProjectSettings(PName, level, reason); !failure.empty()) {
+            std::filesystem::remove(created, error);  // no level of this name existed before
+            return refuse(failure, reason);
+        }
+    }
     // A new project just received its Default texture: load the material textures afresh.
     pipeline::s_MaterialTextures.clear();
-    loadLevelNamed(level, scene, materials, loadedSounds, soundFiles, audioEngine);
+    if (!loadLevelNamed(level, scene, materials, loadedSounds, soundFiles, audioEngine) && LName != level)
+        return refuse(statusMessage, "");
     nameInput.clear();
     showLevelCreator = false;
     levelCreated = true;
@@ -98,10 +121,8 @@ bool gui::createLevel(std::vector<shapeProp>& scene, std::vector<materialProp>& 
 }
 
 bool gui::startClassEditor() {
-    if (!dialogs::IsClassName(nameInput)) {
-        classNameError = dialogs::ClassNameRefusal(nameInput);
-        return false;
-    }
+    classNameError = dialogs::ClassNameRefusal(nameInput, newClassExtension);
+    if (!classNameError.empty()) return false;
     const std::string source = dialogs::ClassSourcePath(PName, nameInput, newClassExtension);
     const std::string program = build_config::FindInstalledProgram("KXIDE").string();
     if (!dialogs::StartDetached({program, source}, classNameError)) return false;
@@ -128,6 +149,7 @@ void gui::editMaterial(const std::vector<materialProp>& materials, size_t index)
     if (index >= materials.size()) return;
     const materialProp& m = materials[index];
     editedMaterial = static_cast<int>(index);
+    materialError.clear();
     matName = m.name;
     matColor[0] = m.color.x;
     matColor[1] = m.color.y;
@@ -140,10 +162,20 @@ void gui::editMaterial(const std::vector<materialProp>& materials, size_t index)
     showMaterialEditor = true;
 }
 
-void gui::createMaterial(std::vector<materialProp>& materials) {
-    dialogs::StoreMaterial(materials, editedMaterial,
-                           dialogs::MaterialFromFields(matName, matColor, matTexture, matRoughness, matMetallic,
-                                                       matEmission, matTransparency, materials.size()));
+void gui::deleteMaterial(std::vector<materialProp>& materials, size_t index) {
+    if (index >= materials.size()) return;
+    materials.erase(materials.begin() + static_cast<std::ptrdiff_t>(index));
+    editedMaterial = dialogs::EditedAfterDelete(editedMaterial, index);
+}
+
+bool gui::createMaterial(std::vector<materialProp>& materials) {
+    if (!dialogs::StoreMaterial(materials, editedMaterial,
+                                dialogs::MaterialFromFields(matName, matColor, matTexture, matRoughness, matMetallic,
+                                                            matEmission, matTransparency, materials.size()))) {
+        materialError = "The material being edited was deleted; nothing was changed";
+        return false;
+    }
+    materialError.clear();
     changes = true;
     matName.clear();
     matTexture.clear();
@@ -151,6 +183,7 @@ void gui::createMaterial(std::vector<materialProp>& materials) {
     matRoughness = 0.5f;
     matMetallic = matEmission = matTransparency = 0;
     showMaterialEditor = false;
+    return true;
 }
 
 void gui::startBuildFrom(const std::string& folder, const std::vector<shapeProp>& scene,

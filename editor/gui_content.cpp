@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/template_shapes.h"
+#include "editor/finite_inputs.h"
 #include "editor/gui.h"
 #include "editor/panel_layout.h"
 
@@ -48,6 +49,7 @@ void gui::contentWindow(std::vector<shapeProp>& scene, std::vector<materialProp>
     if (ImGui::Button(Label(101), full)) importBrowser.Open();
     if (ImGui::Button(Label(102), full)) {
         editedMaterial = -1;
+        materialError.clear();
         showMaterialEditor = true;
     }
     ImGui::EndChild();
@@ -67,35 +69,35 @@ void gui::contentWindow(std::vector<shapeProp>& scene, std::vector<materialProp>
         if (chosen == 1) deleteTemplate = k;
     }
     if (deleteTemplate) dialogs::DeleteTemplate(*deleteTemplate, Shapes::VShapes, scene);
-    std::optional<size_t> deleteMaterial;
+    std::optional<size_t> deletedMaterial;
     for (size_t m = 1; m < materials.size(); ++m) {
         const std::optional<int> chosen = Tile(m, 1, columns, "##mat", materials[m].name, 104);
         if (chosen == 0) editMaterial(materials, m);
-        if (chosen == 1) deleteMaterial = m;
+        if (chosen == 1) deletedMaterial = m;
     }
-    if (deleteMaterial) materials.erase(materials.begin() + static_cast<std::ptrdiff_t>(*deleteMaterial));
+    if (deletedMaterial) deleteMaterial(materials, *deletedMaterial);
     ImGui::EndChild();
     ImGui::End();
 }
 
 void gui::materialEditor(std::vector<materialProp>& materials, widgets::FileBrowser& textureBrowser) {
-    const std::string title = std::string(Label(105)) + "###Create material";
-    if (!ImGui::Begin(title.c_str(), &showMaterialEditor)) {
+    if (!panel::Begin(105, "Create material", 0, &showMaterialEditor)) {
         ImGui::End();
         return;
     }
     ImGui::InputText(Label(38), &matName);
-    ImGui::ColorEdit3(Label(3), matColor);
-    ImGui::SliderFloat(Label(106), &matRoughness, 0, 1, "%.3f");
-    ImGui::SliderFloat(Label(107), &matMetallic, 0, 1, "%.3f");
-    ImGui::SliderFloat(Label(108), &matEmission, 0, 10, "%.3f");
-    ImGui::SliderFloat(Label(55), &matTransparency, 0, 1, "%.3f");
+    finiteInput::ColorEdit3(Label(3), matColor);
+    finiteInput::SliderFloat(Label(106), matRoughness, 0, 1, "%.3f");
+    finiteInput::SliderFloat(Label(107), matMetallic, 0, 1, "%.3f");
+    finiteInput::SliderFloat(Label(108), matEmission, 0, 10, "%.3f");
+    finiteInput::SliderFloat(Label(55), matTransparency, 0, 1, "%.3f");
     ImGui::TextWrapped("%s: %s", Label(109), matTexture.empty() ? Label(47) : matTexture.c_str());
     if (ImGui::Button(Label(110))) textureBrowser.Open();
     if (!matTextureError.empty()) ImGui::TextWrapped("%s", matTextureError.c_str());
     if (ImGui::Button(Label(111))) createMaterial(materials);
     ImGui::SameLine();
     if (ImGui::Button(Label(12))) showMaterialEditor = false;
+    if (!materialError.empty()) ImGui::TextColored(ImVec4(1, 0.4f, 0.4f, 1), "%s", materialError.c_str());
     ImGui::End();
 }
 

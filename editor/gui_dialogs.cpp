@@ -13,11 +13,9 @@
 
 using namespace windowState;
 using panel::Label;
+using panel::Titled;
 
 namespace {
-
-// "<label>###<id>": a title in the active language under an identifier that never changes.
-std::string Titled(size_t label, const char* id) { return std::string(Label(label)) + "###" + id; }
 
 void Refusal(const std::string& text) {
     if (!text.empty()) ImGui::TextColored(ImVec4(1, 0.4f, 0.4f, 1), "%s", text.c_str());
@@ -71,7 +69,7 @@ void gui::startMenu(std::vector<shapeProp>& scene, GLFWwindow* window, std::vect
         levelCreatorError.clear();
         showLevelCreator = true;
     }
-    if (ImGui::Button(Label(10), full)) saveCurrentLevel(scene, materials, soundFiles);
+    if (ImGui::Button(Label(10), full)) saveProject(*this, scene, materials, soundFiles);
     if (ImGui::Button(Label(11), full)) {
         showLoadWindow = true;
         showStartWindow = false;
@@ -168,6 +166,22 @@ void gui::buildMessageModal() {
     if (!ImGui::BeginPopupModal(title.c_str(), nullptr, kModalFlags)) return;
     ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30);
     ImGui::TextWrapped("%s", buildMessage.c_str());
+    ImGui::PopTextWrapPos();
+    if (ImGui::Button(Label(117))) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+}
+
+// Opened only while no other popup is open: opening it from the root would close that one.
+void gui::saveFailureModal() {
+    const std::string title = Titled(89, "Save Error");
+    if (saveFailurePending && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId)) {
+        ImGui::OpenPopup(title.c_str());
+        saveFailurePending = false;
+    }
+    CentreNextWindow();
+    if (!ImGui::BeginPopupModal(title.c_str(), nullptr, kModalFlags)) return;
+    ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30);
+    for (const std::string& failure : saveFailures) ImGui::TextWrapped("%s", failure.c_str());
     ImGui::PopTextWrapPos();
     if (ImGui::Button(Label(117))) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();

@@ -20,13 +20,21 @@ materialProp MaterialFromFields(const std::string& name, const float color[3], c
     return material;
 }
 
-size_t StoreMaterial(std::vector<materialProp>& materials, int edited, materialProp material) {
-    if (edited >= 0 && static_cast<size_t>(edited) < materials.size()) {
-        materials[static_cast<size_t>(edited)] = std::move(material);
-        return static_cast<size_t>(edited);
+std::optional<size_t> StoreMaterial(std::vector<materialProp>& materials, int edited, materialProp material) {
+    if (edited == -1) {
+        materials.push_back(std::move(material));
+        return materials.size() - 1;
     }
-    materials.push_back(std::move(material));
-    return materials.size() - 1;
+    if (edited < 0 || static_cast<size_t>(edited) >= materials.size()) return std::nullopt;
+    materials[static_cast<size_t>(edited)] = std::move(material);
+    return static_cast<size_t>(edited);
+}
+
+int EditedAfterDelete(int edited, size_t deleted) {
+    if (edited < 0) return edited;
+    const size_t index = static_cast<size_t>(edited);
+    if (index == deleted) return kEditedMaterialGone;
+    return index > deleted ? edited - 1 : edited;
 }
 
 bool CopyMaterialTexture(const std::string& project, const std::string& materialName, size_t materialCount,

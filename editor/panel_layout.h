@@ -3,6 +3,8 @@
 
 #include <imgui.h>
 
+#include <string>
+
 #include "editor/languages.h"
 
 namespace panel {
@@ -19,11 +21,12 @@ inline void Place(float x, float y, float width, float height) {
 inline float DisplayWidth() { return ImGui::GetIO().DisplaySize.x; }
 inline float DisplayHeight() { return ImGui::GetIO().DisplaySize.y; }
 
+// "<label>###<id>": a title in the active language under an identifier that never changes.
+inline std::string Titled(size_t label, const char* id) { return std::string(Label(label)) + "###" + id; }
+
 // A window titled with a label under an identifier that stays the same in every language.
-inline bool Begin(size_t label, const char* id, int flags) {
-    char title[256];
-    snprintf(title, sizeof title, "%s###%s", Label(label), id);
-    return ImGui::Begin(title, nullptr, flags);
+inline bool Begin(size_t label, const char* id, int flags, bool* open = nullptr) {
+    return ImGui::Begin(Titled(label, id).c_str(), open, flags);
 }
 
 }  // namespace panel

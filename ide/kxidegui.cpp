@@ -40,22 +40,21 @@ void kxidegui::LoadFile(const std::string& file) {
             ErrorHandler::ShowFatalError("Open Error", "The file \"" + file + "\" is larger than " +
                                                            std::to_string(SourceFile::kMaxBytes / (1024 * 1024)) +
                                                            " MiB and cannot be edited");
+            break;
     }
 }
 
 void kxidegui::SaveFile() {
     const SourceFile::SaveResult saved = SourceFile::Save(path, FieldText::FromField(text));
-    switch (saved.status) {
-        case SourceFile::SaveResult::Status::Saved:
-            break;
-        case SourceFile::SaveResult::Status::CannotOpen:
-            ErrorHandler::ShowFatalError("Unkown error", "Unable to save the file");
-        case SourceFile::SaveResult::Status::WriteFailed:
-            saveError_ = "Could not save \"" + path + "\": " + saved.error + ". The file was left unchanged.";
-            std::cerr << "KXIDE: " << saveError_ << std::endl;
-            openSaveFailure_ = true;
-            break;
-    }
+    if (saved.status == SourceFile::SaveResult::Status::Saved) return;
+    if (path.empty())
+        saveError_ = "Unable to save the file: no file was named on the command line. The text is kept.";
+    else if (saved.status == SourceFile::SaveResult::Status::CannotOpen)
+        saveError_ = "Unable to save the file \"" + path + "\": " + saved.error + ". The text is kept.";
+    else
+        saveError_ = "Could not save \"" + path + "\": " + saved.error + ". The file was left unchanged.";
+    std::cerr << "KXIDE: " << saveError_ << std::endl;
+    openSaveFailure_ = true;
 }
 
 void kxidegui::render() {

@@ -27,6 +27,12 @@ int StartupFailure(const std::string& line) {
     return kStartupFailure;
 }
 
+// Esc belongs to the menu: the text field never sees it, since its own Esc would give up
+// everything typed since the field was clicked.
+bool IsEscapeKey(const SDL_Event& event) {
+    return (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.keysym.sym == SDLK_ESCAPE;
+}
+
 void HandleEvent(const SDL_Event& event, Uint32 windowId) {
     switch (event.type) {
         case SDL_QUIT:
@@ -108,7 +114,7 @@ int main(int argc, char** argv) {
     while (fg.running) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
-            ImGui_ImplSDL2_ProcessEvent(&event);
+            if (!IsEscapeKey(event)) ImGui_ImplSDL2_ProcessEvent(&event);
             HandleEvent(event, windowId);
         }
         DrawFrame(renderer);

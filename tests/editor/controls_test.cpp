@@ -5,6 +5,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -318,6 +320,54 @@ TEST_F(InputFrames, DuplicateOncePerPressAndDeleteTheSelection) {
     EXPECT_EQ(scene[1].meshId, third);
     EXPECT_EQ(windowState::currentShape, -1);
     EXPECT_FALSE(windowState::changes);
+}
+
+TEST_F(InputFrames, DeleteAndModeKeysBelongToAFocusedTextField) {
+    windowState::currentShape = 0;
+    InputFrame typing = Frame();
+    typing.uiWantsKeyboard = typing.uiWantsText = true;
+    for (bool InputFrame::*key : {&InputFrame::del, &InputFrame::key2, &InputFrame::key3}) {
+        InputFrame k = typing;
+        k.*key = true;
+        Apply(k);
+    }
+    EXPECT_EQ(scene.size(), 2u);
+    EXPECT_EQ(windowState::currentShape, 0);
+    EXPECT_EQ(camera.gizmoMode, 0);
+    // Ctrl shortcuts still act.
+    InputFrame duplicate = typing;
+    duplicate.leftCtrl = duplicate.d = true;
+    Apply(duplicate);
+    EXPECT_EQ(scene.size(), 3u);
+}
+
+TEST_F(InputFrames, ARefusedCtrlSIsShownAndKeepsTheLevelFile) {
+    char pattern[] = "/tmp/kx-ctrls-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path folder = pattern;
+    windowState::PName = folder.string();
+    windowState::LName = "Main";
+    const fs::path level = folder / "Levels" / "Main.json";
+    fs::create_directories(level.parent_path());
+    const std::string old = "{\"shapes\": []}";
+    std::ofstream(level) << old;
+    std::vector<materialProp> materials(1);
+    materials[0].name = "Hot";
+    materials[0].emission = std::numeric_limits<float>::infinity();
+    g.saveFailures.clear();
+    g.saveFailurePending = false;
+
+    InputFrame in = Frame();
+    in.leftCtrl = in.s = true;
+    camera.ApplyInput(in, 0.1f, scene, g, gizmo, status, {}, materials);
+    ASSERT_EQ(g.saveFailures.size(), 2u);
+    EXPECT_EQ(g.saveFailures[0], "Cannot save material with non-finite values: Hot");
+    EXPECT_TRUE(g.saveFailurePending);
+    std::ifstream in2(level, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in2), {}), old);
+    g.saveFailures.clear();
+    g.saveFailurePending = false;
+    fs::remove_all(folder);
 }
 
 TEST_F(InputFrames, EscapeClosesWindowsThenOpensTheStartMenu) {

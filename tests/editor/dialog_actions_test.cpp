@@ -40,14 +40,18 @@ protected:
     fs::path root;
 };
 
-TEST(DialogNames, ClassNamesAreCIdentifiers) {
+TEST(DialogNames, ClassNamesAreOneFileName) {
     const std::vector<std::pair<std::string, bool>> cases{
-        {"Player", true},       {"_private2", true},  {"a", true},           {"", false},
-        {"2d", false},          {"My Class", false},  {"x.cpp", false},      {"../Up", false},
-        {"a$(touch x)", false}, {"it's", false},      {"Caf\xc3\xa9", false}, {"tab\t", false},
+        {"Player", true},      {"_private2", true},          {"My Class", true},    {"x.cpp", true},
+        {"2d", true},          {"a$(touch x)", true},        {"it's", true},        {"Caf\xc3\xa9", true},
+        {"", false},           {"../Up", false},             {"a/b", false},        {".", false},
+        {"..", false},         {"tab\t", false},             {"new\nline", false}, {std::string(251, 'n'), true},
+        {std::string(252, 'n'), false},
     };
-    for (const auto& [name, valid] : cases) EXPECT_EQ(dialogs::IsClassName(name), valid) << name;
-    EXPECT_EQ(dialogs::ClassSourcePath("my proj", "Player", ".hpp"), "my proj/Code/Player.hpp");
+    for (const auto& [name, valid] : cases)
+        EXPECT_EQ(dialogs::ClassNameRefusal(name, ".cpp").empty(), valid) << name;
+    EXPECT_NE(dialogs::ClassNameRefusal("a/b", ".cpp").find("Invalid class name \"a/b\""), std::string::npos);
+    EXPECT_EQ(dialogs::ClassSourcePath("my proj", "My Class", ".hpp"), "my proj/Code/My Class.hpp");
 }
 
 TEST(DialogNames, TruncatedLabelsFitTheirWidth) {
@@ -120,12 +124,32 @@ TEST_F(DialogActionsTest, MaterialsAreNamedAndStoredInsideTheList) {
         size_t written;
         size_t size;
     };
-    for (const Case& c : std::vector<Case>{{-1, 3, 4}, {1, 1, 4}, {0, 0, 4}, {9, 4, 5}}) {
+    for (const Case& c : std::vector<Case>{{-1, 3, 4}, {1, 1, 4}, {0, 0, 4}}) {
         SCOPED_TRACE(c.edited);
         EXPECT_EQ(dialogs::StoreMaterial(materials, c.edited, unnamed), c.written);
         EXPECT_EQ(materials.size(), c.size);
         EXPECT_EQ(materials[c.written].name, "Material 4");
     }
+    // A material that is gone, or an index past the list, is never written anywhere.
+    for (int edited : {dialogs::kEditedMaterialGone, 4, 9}) {
+        SCOPED_TRACE(edited);
+        EXPECT_EQ(dialogs::StoreMaterial(materials, edited, unnamed), std::nullopt);
+        EXPECT_EQ(materials.size(), 4u);
+    }
+}
+
+TEST(DialogNames, TheEditedMaterialFollowsDeletions) {
+    struct Case {
+        int edited;
+        size_t deleted;
+        int after;
+    };
+    const Case cases[] = {
+        {3, 1, 2}, {3, 3, dialogs::kEditedMaterialGone}, {3, 5, 3}, {-1, 0, -1},
+        {dialogs::kEditedMaterialGone, 0, dialogs::kEditedMaterialGone}, {0, 0, dialogs::kEditedMaterialGone},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dialogs::EditedAfterDelete(c.edited, c.deleted), c.after) << c.edited << " " << c.deleted;
 }
 
 TEST_F(DialogActionsTest, ChosenTexturesAreCopiedIntoTheProject) {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <thread>
 
@@ -38,8 +39,7 @@ protected:
         ABI = "Main.so";
         saveLoad::DirectoriesChecker(project);
         newShape(0);
-        g.saveCurrentLevel(scene, materials, soundFiles);
-        ASSERT_FALSE(g.failed) << g.message;
+        ASSERT_TRUE(g.saveProject(g, scene, materials, soundFiles)) << g.message;
         newShape(1);  // an unsaved edit
         g.statusMessage.clear();
         g.levelCreatorError.clear();
@@ -94,8 +94,7 @@ TEST_F(GuiDialogsTest, FailedLoadsAndRefusedLevelsLeaveTheOpenLevelAsItWas) {
 }
 
 TEST_F(GuiDialogsTest, SavedLevelsLoadBackAndNewLevelsOpenEmpty) {
-    g.saveCurrentLevel(scene, materials, soundFiles);
-    ASSERT_FALSE(g.failed) << g.message;
+    ASSERT_TRUE(g.saveProject(g, scene, materials, soundFiles)) << g.message;
     const std::string saved = state();
     newShape(2);
     ASSERT_TRUE(g.loadLevelNamed("Main", scene, materials, loadedSounds, soundFiles, audioEngine))
@@ -121,6 +120,96 @@ TEST_F(GuiDialogsTest, SavedLevelsLoadBackAndNewLevelsOpenEmpty) {
     EXPECT_EQ(g.PSLReader(project, ErrorHandler{}), "Second level");
 }
 
+TEST_F(GuiDialogsTest, LevelFilesThatCannotBeWrittenLeaveTheEditorAsItWas) {
+    const std::string before = state();
+    const std::string mainFile = Read(fs::path(project) / "Levels" / "Main.json");
+    const std::string tooLong(300, 'L');
+    EXPECT_FALSE(create(tooLong));
+    EXPECT_NE(g.levelCreatorError.find("Can't create level file: File name too long"), std::string::npos)
+        << g.levelCreatorError;
+    EXPECT_EQ(g.nameInput, tooLong);  // still there to be shortened
+    EXPECT_FALSE(g.levelCreated);
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(Read(fs::path(project) / "Levels" / "Main.json"), mainFile);
+    EXPECT_FALSE(fs::exists(saveLoad::projectSettingsPath(project)));
+
+    // A project whose Levels folder cannot be made (a file stands there; root is refused too).
+    const std::string opened = PName;
+    PName = (root / "blocked").string();
+    fs::create_directories(PName);
+    std::ofstream(fs::path(PName) / "Levels") << "not a folder";
+    EXPECT_FALSE(create("First"));
+    EXPECT_FALSE(g.levelCreatorError.empty());
+    EXPECT_EQ(state(), before);
+    EXPECT_FALSE(fs::exists(saveLoad::projectSettingsPath(PName)));
+    PName = opened;
+    ASSERT_TRUE(create("Short")) << g.levelCreatorError;
+    EXPECT_EQ(LName, "Short");
+}
+
+TEST_F(GuiDialogsTest, RefusedSavesAreReportedApartAndKeepTheFiles) {
+    const fs::path level = fs::path(project) / "Levels" / "Main.json";
+    const std::string mainFile = Read(level), objectInit = Read(saveLoad::objectInitPath(project));
+    g.saveFailures.clear();
+    g.saveFailurePending = false;
+    std::vector<materialProp> bad = materials;
+    bad[0].emission = std::numeric_limits<float>::infinity();
+    bad[0].name = "Glow";
+    EXPECT_FALSE(g.saveProject(g, scene, bad, soundFiles));
+    // Both writers ran and refused; each refusal is kept.
+    ASSERT_EQ(g.saveFailures.size(), 2u);
+    EXPECT_EQ(g.saveFailures[0], "Cannot save material with non-finite values: Glow");
+    EXPECT_EQ(g.saveFailures[1], "Cannot save material with non-finite values: Glow");
+    EXPECT_TRUE(g.saveFailurePending);
+    EXPECT_EQ(Read(level), mainFile);
+    EXPECT_EQ(Read(saveLoad::objectInitPath(project)), objectInit);
+
+    // Only the level is refused: the object-init writer's success does not hide it.
+    scene.push_back(shapeProp{});
+    scene.back().name = "Hollow";
+    g.saveFailures.clear();
+    EXPECT_FALSE(g.saveProject(sl, scene, materials, soundFiles));
+    ASSERT_EQ(g.saveFailures.size(), 1u);
+    EXPECT_EQ(g.saveFailures[0], "Cannot save shape with incomplete mesh geometry: Hollow");
+    EXPECT_FALSE(sl.failed);  // the status holds the last writer's outcome
+    EXPECT_EQ(Read(level), mainFile);
+
+    scene.pop_back();
+    g.saveFailures.clear();
+    g.saveFailurePending = false;
+    EXPECT_TRUE(g.saveProject(g, scene, materials, soundFiles));
+    EXPECT_TRUE(g.saveFailures.empty());
+    EXPECT_FALSE(g.saveFailurePending);
+    EXPECT_NE(Read(level), mainFile);
+}
+
+TEST_F(GuiDialogsTest, CreateChangesOnlyTheMaterialThatWasOpened) {
+    materials.resize(1);
+    for (const char* name : {"Stone", "Wood", "Glass"}) {
+        materials.push_back(materialProp{});
+        materials.back().name = name;
+    }
+    g.editMaterial(materials, 2);  // Wood
+    g.matName = "Oak";
+    g.deleteMaterial(materials, 1);  // Stone goes; Wood moves to 1
+    ASSERT_TRUE(g.createMaterial(materials)) << g.materialError;
+    ASSERT_EQ(materials.size(), 3u);
+    EXPECT_EQ(materials[1].name, "Oak");
+    EXPECT_EQ(materials[2].name, "Glass");
+
+    g.editMaterial(materials, 1);
+    g.matName = "Birch";
+    g.deleteMaterial(materials, 1);  // the edited one itself
+    changes = false;
+    EXPECT_FALSE(g.createMaterial(materials));
+    EXPECT_FALSE(g.materialError.empty());
+    ASSERT_EQ(materials.size(), 2u);
+    EXPECT_EQ(materials[1].name, "Glass");
+    EXPECT_FALSE(changes);
+    EXPECT_TRUE(g.showMaterialEditor);  // the fields are still there to be created anew
+    g.showMaterialEditor = false;
+}
+
 TEST_F(GuiDialogsTest, TheClassEditorGetsOneSourcePathAndOddNamesAreRefused) {
     // A stand-in script editor in a working directory of its own records its arguments.
     const fs::path install = root / "install";
@@ -131,13 +220,13 @@ TEST_F(GuiDialogsTest, TheClassEditorGetsOneSourcePathAndOddNamesAreRefused) {
     const fs::path previous = fs::current_path();
     fs::current_path(install);
     PName = (root / "proj 'a' $(touch pwned)").string();
-    for (const std::string name : {"My Class", "x$(touch pwned)", "", "9lives", "a/b"}) {
+    for (const std::string name : {"", "a/b", "..", "tab\t"}) {
         g.nameInput = name;
         EXPECT_FALSE(g.startClassEditor()) << name;
         EXPECT_NE(g.classNameError.find("Invalid class name"), std::string::npos);
         EXPECT_EQ(g.nameInput, name);
     }
-    g.nameInput = "Player_2";
+    g.nameInput = "my class $(touch pwned)";
     g.newClassExtension = ".hpp";
     const bool started = g.startClassEditor();
     for (int i = 0; i < 400 && !fs::exists("args"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -147,7 +236,7 @@ TEST_F(GuiDialogsTest, TheClassEditorGetsOneSourcePathAndOddNamesAreRefused) {
     ASSERT_TRUE(started) << g.classNameError;
     EXPECT_EQ(g.classNameError, "");
     EXPECT_EQ(g.nameInput, "");
-    EXPECT_EQ(args, PName + "/Code/Player_2.hpp\n");
+    EXPECT_EQ(args, PName + "/Code/my class $(touch pwned).hpp\n");  // one argument, no shell
     EXPECT_FALSE(fs::exists(install / "pwned"));
 }
 
