@@ -16,6 +16,7 @@
 #include "core/device_glue.h"
 #include "core/error_handler.h"
 #include "core/imgui_renderer.h"
+#include "core/interface_glyphs.h"
 #include "core/pipeline.h"
 #include "core/saveLoad.h"
 #include "editor/controls.h"
@@ -32,8 +33,6 @@ namespace {
 constexpr const char* kInitError = "Initialization Error";
 constexpr const char* kWindowTitle = "Kelvara Engine™ 3D";
 constexpr const char* kInterfaceFont = "backends/imgui-master/misc/fonts/unifont-16.0.04.ttf";
-// Latin, Cyrillic (the package build reports in Russian) and general punctuation.
-constexpr ImWchar kInterfaceGlyphs[] = {0x0020, 0x00FF, 0x0400, 0x052F, 0x2010, 0x205E, 0};
 
 CleanupStack g_startup;
 
@@ -145,7 +144,7 @@ int main(int argc, char** argv) {
     g_startup.Push([] { ImGui_ImplGlfw_Shutdown(); });
     g_startup.Push([] { g_pContext->Flush(); });
     const std::string interfaceFont = build_config::FindResourceFile(kInterfaceFont, resourceRoot).string();
-    if (!AddImGuiFontFromFile(interfaceFont.c_str(), 16.0f, kInterfaceGlyphs)) Fatal("Failed to load the font");
+    if (!AddImGuiFontFromFile(interfaceFont.c_str(), 16.0f, kInterfaceGlyphRanges)) Fatal("Failed to load the font");
 
     Browsers browsers;
 
