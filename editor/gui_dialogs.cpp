@@ -116,7 +116,8 @@ void gui::levelCreator(std::vector<shapeProp>& scene, std::vector<materialProp>&
     ImGui::InputTextWithHint(Label(113), Label(114), &nameInput);
     bool close = false;
     if (ImGui::Button(Label(111))) close = createLevel(scene, materials, loadedSounds, soundFiles, audioEngine);
-    if (levelCreated) {
+    // Once a level is open there is one to go back to.
+    if (levelCreated || !LName.empty()) {
         ImGui::SameLine();
         if (ImGui::Button(Label(12))) {
             nameInput.clear();
