@@ -250,7 +250,7 @@ class EditorDialogs(unittest.TestCase):
             self.assertEqual(saved[1]["type"], 11)  # the types after the built-in ones: box.obj, BoxTextured.glb
             self.close()
 
-    def test_the_script_editor_starts_on_a_new_class_and_odd_names_are_refused(self):
+    def test_the_script_editor_starts_on_a_class_name_with_spaces_and_paths_are_refused(self):
         project = make_level(Path(self.tmp.name) / "code 'q' $(touch pwned)", 1)
         with Display() as d:
             self.open(d, project)
@@ -258,13 +258,13 @@ class EditorDialogs(unittest.TestCase):
             self.wait(lambda im: button(im.pixel(*TEXT_CODE)))
             self.click(TEXT_CODE)
             self.click(CLASS_FIELD)
-            self.type("Bad name")
+            self.type("a/b")
             self.click(CLASS_CREATE)
             image = self.wait(lambda im: refusal_pixels(im, 275, 675, 700, 695) > 20)
             image.save_png(OUT / "class-name-refused.png")
             self.click(CLASS_FIELD)
             self.key("ctrl+a")
-            self.type("Player")
+            self.type("my Player")
             self.click(CLASS_CREATE)
             found = []
             self.assertTrue(wait_until(lambda: found.extend(d.xdotool(
@@ -278,7 +278,7 @@ class EditorDialogs(unittest.TestCase):
                 image.save_png(OUT / "class-kxide.png")
                 self.assertTrue(field(image), image.pixel(400, 300))  # its empty text field is drawn
                 argv = Path("/proc/%d/cmdline" % pid).read_bytes().split(b"\0")[:-1]
-                self.assertEqual(argv, [b"./KXIDE", str(project / "Code" / "Player.cpp").encode()])
+                self.assertEqual(argv, [b"./KXIDE", str(project / "Code" / "my Player.cpp").encode()])
                 self.assertEqual(Path("/proc/%d/cwd" % pid).resolve(), self.install.resolve())
             finally:
                 os.kill(pid, 9)
@@ -416,6 +416,33 @@ class EditorDialogs(unittest.TestCase):
             self.assertEqual([m["name"] for m in level["materials"]], ["Plain", "Paint"])
             for got, want in zip(level["materials"][1]["color"], (20 / 255, 40 / 255, 230 / 255)):
                 self.assertAlmostEqual(got, want, places=3)
+            self.close()
+
+    def test_the_material_editor_refuses_infinities(self):
+        project = make_level(Path(self.tmp.name) / "infinite", 1)
+        with Display() as d:
+            self.open(d, project)
+            self.key("ctrl+space")
+            self.wait(lambda im: button(im.pixel(*MATERIAL)))
+            self.click(MATERIAL)
+            self.wait(lambda im: button(im.pixel(*MAT_CREATE)))
+            self.click(MAT_NAME)
+            self.type("Hot")
+            self.set_field(MAT_EMISSION, "0.5")
+            # Beyond a float: the field keeps the last finite value it held while typing ("1e3" at most).
+            self.set_field(MAT_EMISSION, "1e39")
+            self.shot("material-infinite.png")
+            self.click(MAT_CREATE)
+            self.wait(lambda im: button(im.pixel(*TILE(0))) and not button(im.pixel(*MAT_CREATE)))
+            self.key("Escape")
+            self.key("Escape")
+            self.wait(lambda im: button(im.pixel(*START_SAVE)))
+            self.click(START_SAVE)
+            image = self.shot("material-infinite-saved.png")
+            self.assertFalse(modal_dimmed(image.pixel(200, 200)))  # no save error
+            level = json.loads((project / "Levels" / "Main.json").read_text())
+            self.assertEqual(level["materials"][1]["name"], "Hot")
+            self.assertIn(level["materials"][1]["emission"], (0.5, 1.0, 1000.0))  # never null
             self.close()
 
     def test_the_assistant_answers_through_openssl_s_server(self):
