@@ -109,7 +109,9 @@ void kxidegui::RenderSaveFailure() {
         openSaveFailure_ = false;
     }
     if (!ImGui::BeginPopupModal(kSaveFailure, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
+    ImGui::PushTextWrapPos(ImGui::GetIO().DisplaySize.x * 0.8f);  // long paths wrap inside the window
     ImGui::TextUnformatted(saveError_.c_str());
+    ImGui::PopTextWrapPos();
     if (ImGui::Button("OK")) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
 }

@@ -222,6 +222,51 @@ class EditingTest(KxideCase):
         self.assertIn('KXIDE: Could not save "big.cpp": File too large.', program.stderr)
 
 
+    def test_saves_that_cannot_open_the_file_keep_the_text_and_the_editor(self):
+        cases = [
+            ("no argument", [], None),
+            ("missing folder", ["no such folder/Player.cpp"], "no such folder"),
+        ]
+        for name, args, folder in cases:
+            with self.subTest(name):
+                program, wid = self.start(*args)
+                self.type_at_end(wid, "kept", line=0 if args else None)
+                self.display.key(wid, "ctrl+s")
+                image = self.frame(wid, lambda im: find_box(im, TITLE_ACTIVE) is not None,
+                                   "save-unopened-" + name.replace(" ", "-"))
+                self.assertTrue(program.running())
+                if folder:
+                    # Once the folder is there, the dialog closed, the same text is saved.
+                    (self.folder / folder).mkdir()
+                    x0, y0 = find_box(image, TITLE_ACTIVE)[:2]
+                    self.click(wid, *buttons_below(image, x0 + 10, y0 + TITLE_HEIGHT)[0])
+                    self.frame(wid, lambda im: find_box(im, TITLE_ACTIVE) is None, "save-dialog-closed")
+                    self.display.key(wid, "ctrl+s")
+                    self.wait_for_bytes(self.folder / args[0], b"kept")
+                else:
+                    time.sleep(0.3)
+                self.assertEqual(self.close(program, wid), 0)
+                self.assertIn("KXIDE: Unable to save the file", program.stderr)
+                self.assertNotIn("FATAL", program.stderr)
+
+    def test_escape_keeps_what_was_typed(self):
+        source = self.folder / "Keep.cpp"
+        source.write_bytes(b"")
+        program, wid = self.start("Keep.cpp")
+        self.type_at_end(wid, "first", line=0)
+        self.display.key(wid, "ctrl+s")
+        self.wait_for_bytes(source, b"first")
+        self.display.type_text(wid, " second")  # the field still has the keyboard
+        time.sleep(0.3)
+        self.display.key(wid, "Escape")
+        self.frame(wid, lambda im: find_box(im, TITLE_ACTIVE) is not None, "escape-menu-shown")
+        self.display.key(wid, "Escape")
+        self.frame(wid, lambda im: find_box(im, TITLE_ACTIVE) is None, "escape-menu-hidden")
+        self.display.key(wid, "ctrl+s")
+        self.wait_for_bytes(source, b"first second")
+        self.assertEqual(self.close(program, wid), 0)
+
+
 class MenuTest(KxideCase):
     def test_escape_toggles_the_menu_and_exit_ends_with_status_0(self):
         source = self.folder / "tabs.cpp"
@@ -282,20 +327,6 @@ class FatalTest(KxideCase):
         self.assertEqual(program.wait(), 1)
         self.assertIn("[%s] FATAL ERROR: %s\n" % (title, message), program.stderr)
         self.assertEqual(self.boxes.calls()[0], ["zenity", "--error", "--no-markup", "--title=" + title, "--text=" + message])
-
-    def test_saving_where_no_file_can_be_written(self):
-        cases = [
-            ("no argument", []),
-            ("empty argument", [""]),
-            ("missing folder", ["no/such/folder/Player.cpp"]),
-        ]
-        for name, args in cases:
-            with self.subTest(name):
-                self.boxes.record.unlink(missing_ok=True)
-                program, wid = self.start(*args)
-                self.frame(wid, lambda im: True, "fatal-save-" + name.replace(" ", "-"))
-                self.display.key(wid, "ctrl+s")
-                self.assert_fatal(program, "Unkown error", "Unable to save the file")
 
     def test_template_without_argument(self):
         program, wid = self.start()
