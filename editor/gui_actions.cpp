@@ -63,6 +63,7 @@ bool gui::saveProject(saveLoad& status, const std::vector<shapeProp>& scene,
     for (const std::string& failure : failures) std::fprintf(stderr, "Save failed: %s\n", failure.c_str());
     saveFailures = std::move(failures);
     saveFailurePending = true;
+    uiVisible = true;  // a hidden interface (F1) would hide the message
     return false;
 }
 

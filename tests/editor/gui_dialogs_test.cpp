@@ -155,7 +155,9 @@ TEST_F(GuiDialogsTest, RefusedSavesAreReportedApartAndKeepTheFiles) {
     std::vector<materialProp> bad = materials;
     bad[0].emission = std::numeric_limits<float>::infinity();
     bad[0].name = "Glow";
+    g.uiVisible = false;  // hidden with F1: the failure brings the interface back
     EXPECT_FALSE(g.saveProject(g, scene, bad, soundFiles));
+    EXPECT_TRUE(g.uiVisible);
     // Both writers ran and refused; each refusal is kept.
     ASSERT_EQ(g.saveFailures.size(), 2u);
     EXPECT_EQ(g.saveFailures[0], "Cannot save material with non-finite values: Glow");
