@@ -181,7 +181,11 @@ class EditorSave(unittest.TestCase):
             image = self.wait(lambda im: button(im.pixel(*LIST_ROW(0))), "typed-name")
             self.assertTrue(active_radio(image.pixel(*MOVE_RADIO)), image.pixel(*MOVE_RADIO))
             self.assertTrue(active_radio(image.pixel(*LOCAL_RADIO)), image.pixel(*LOCAL_RADIO))  # not Scale
+            before = self.level.read_bytes()
             self.ctrl_s()
+            deadline = time.time() + 20
+            while self.level.read_bytes() == before and time.time() < deadline:
+                time.sleep(0.2)
             self.assertEqual([s["name"] for s in json.loads(self.level.read_text())["shapes"]], ["31ox 0"])
             # Without a focused field the same keys act on the scene.
             self.click(LIST_ROW(0))
