@@ -146,12 +146,21 @@ class KxideCase(unittest.TestCase):
 
     def type_at_end(self, wid, text, line=None):
         """Types at the end of the field; with a line, waits until the text shows there."""
-        self.click(wid, 400, 500)
-        time.sleep(0.3)  # keys that arrive in the frame of the click would miss the field
-        self.display.key(wid, "ctrl+End")
-        self.display.type_text(wid, text)
-        if line is not None:
-            self.frame(wid, lambda im: has_text(im, line), "typed-line-%d" % line)
+        for attempt in range(2):
+            self.click(wid, 400, 500)
+            time.sleep(0.3)  # keys that arrive in the frame of the click would miss the field
+            self.display.key(wid, "ctrl+End")
+            self.display.type_text(wid, text)
+            if line is None:
+                return
+            # On a loaded machine a frame can outlast the pause, and nothing reaches the
+            # field: then the click and the text are given once more.
+            deadline = time.time() + 5
+            while attempt == 0 and time.time() < deadline and not has_text(self.screenshot(wid), line):
+                time.sleep(0.2)
+            if has_text(self.screenshot(wid), line):
+                break
+        self.frame(wid, lambda im: has_text(im, line), "typed-line-%d" % line)
 
     def wait_for_bytes(self, path, expected, timeout=20):
         deadline = time.time() + timeout
