@@ -73,6 +73,8 @@ void Context::RestoreWriteMasks() {
 }
 
 void Context::ClearRenderTarget(const float rgba[4]) {
+    // A clear encodes its colour into an sRGB target, whichever pipeline ran last.
+    glEnable(GL_FRAMEBUFFER_SRGB);
     glDisable(GL_SCISSOR_TEST);
     glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
@@ -114,6 +116,12 @@ void Context::SetPipelineState(PipelineState* pso) {
     const GraphicsPipelineDesc& d = pso->desc_;
     glUseProgram(pso->program_);
     glBindVertexArray(pso->vao_);
+    // A pipeline made for a linear colour format writes its values unconverted, also into an sRGB
+    // back buffer (as through a linear view of it); one made for an sRGB format encodes them.
+    if (d.NumRenderTargets > 0 && d.RTVFormat != TEX_FORMAT_UNKNOWN) {
+        if (gl::IsSrgb(d.RTVFormat)) glEnable(GL_FRAMEBUFFER_SRGB);
+        else glDisable(GL_FRAMEBUFFER_SRGB);
+    }
 
     const RenderTargetBlendDesc& b = d.BlendDesc;
     if (b.BlendEnable) {

@@ -31,6 +31,20 @@ FormatInfo GetFormatInfo(TEXTURE_FORMAT format) {
     }
 }
 
+bool IsSrgb(TEXTURE_FORMAT format) {
+    switch (format) {
+        case TEX_FORMAT_RGBA8_UNORM_SRGB:
+        case TEX_FORMAT_BGRA8_UNORM_SRGB:
+        case TEX_FORMAT_BC1_UNORM_SRGB:
+        case TEX_FORMAT_BC2_UNORM_SRGB:
+        case TEX_FORMAT_BC3_UNORM_SRGB:
+        case TEX_FORMAT_BC7_UNORM_SRGB:
+            return true;
+        default:
+            return false;
+    }
+}
+
 GLenum ComparisonFunc(COMPARISON_FUNCTION func) {
     switch (func) {
         case COMPARISON_FUNC_NEVER: return GL_NEVER;

@@ -22,6 +22,9 @@ struct FormatInfo {
 // Zero internalFormat for TEX_FORMAT_UNKNOWN or an unknown value.
 FormatInfo GetFormatInfo(TEXTURE_FORMAT format);
 
+// True for the formats whose colour values are stored sRGB encoded.
+bool IsSrgb(TEXTURE_FORMAT format);
+
 GLenum ComparisonFunc(COMPARISON_FUNCTION func);
 GLenum BlendFactor(BLEND_FACTOR factor);
 GLenum BlendOperation(BLEND_OPERATION op);

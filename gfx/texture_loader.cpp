@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -49,6 +50,23 @@ void FlipRows(DecodedImage& image) {
     }
 }
 
+void Premultiply(DecodedImage& image) {
+    const DecodedImage::Level& level = image.levels.front();
+    if (image.format == TEX_FORMAT_RGBA8_UNORM || image.format == TEX_FORMAT_BGRA8_UNORM) {
+        uint8_t* p = image.data.data() + level.offset;
+        for (uint64_t i = 0; i + 4 <= level.size; i += 4)
+            for (int c = 0; c < 3; ++c) p[i + c] = static_cast<uint8_t>((p[i + c] * p[i + 3] + 127) / 255);
+    } else if (image.format == TEX_FORMAT_RGBA32_FLOAT) {
+        uint8_t* p = image.data.data() + level.offset;
+        for (uint64_t i = 0; i + 16 <= level.size; i += 16) {
+            float texel[4];
+            std::memcpy(texel, p + i, sizeof texel);
+            for (int c = 0; c < 3; ++c) texel[c] *= texel[3];
+            std::memcpy(p + i, texel, sizeof texel);
+        }
+    }
+}
+
 }  // namespace
 
 RefPtr<Texture> CreateTextureFromFile(const char* path, const TextureLoadInfo& info, Device& device) {
@@ -64,6 +82,8 @@ RefPtr<Texture> CreateTextureFromFile(const char* path, const TextureLoadInfo& i
     const bool block = IsBlockFormat(image.format);
     // Block-compressed rows cannot be flipped by swapping rows; such files load as stored.
     if (info.FlipVertically && !block) FlipRows(image);
+    // Only single-level images: mipmaps generated afterwards average premultiplied texels.
+    if (info.PremultiplyAlpha && image.levels.size() == 1) Premultiply(image);
 
     TextureDesc desc;
     desc.Name = info.Name;

@@ -14,6 +14,7 @@ struct TextureLoadInfo {
     bool GenerateMips = true;  // full chain from level 0 (DDS files bring their own levels)
     bool IsSRGB = false;       // 8-bit colour data is sRGB encoded
     bool FlipVertically = false;
+    bool PremultiplyAlpha = false;  // colour values multiplied by alpha as stored (8-bit and float images)
 };
 
 // Reads and decodes the file and creates the texture; empty when the file is missing,
