@@ -57,12 +57,40 @@ float4 PS(PSInput input) : SV_Target
 }
 )";
 
+const char* const RenderInterface::ColourPixelShader = R"(
+struct PSInput
+{
+    float4 position : SV_Position;
+    float4 colour : COLOR;
+    float2 uv : TEXCOORD;
+};
+
+float4 PS(PSInput input) : SV_Target
+{
+    return input.colour;
+}
+)";
+
+namespace {
+
+// Document colours and texels are sRGB bytes already: the pipeline writes them as they are, so
+// it is made for the linear counterpart of an sRGB surface format.
+gfx::TEXTURE_FORMAT Unencoded(gfx::TEXTURE_FORMAT format) {
+    switch (format) {
+        case gfx::TEX_FORMAT_RGBA8_UNORM_SRGB: return gfx::TEX_FORMAT_RGBA8_UNORM;
+        case gfx::TEX_FORMAT_BGRA8_UNORM_SRGB: return gfx::TEX_FORMAT_BGRA8_UNORM;
+        default: return format;
+    }
+}
+
+}  // namespace
+
 RenderInterface::~RenderInterface() { ReleaseDeviceObjects(); }
 
 void RenderInterface::ReleaseDeviceObjects() {
-    whiteView_.reset();
-    whiteTexture_.reset();
     constants_.reset();
+    colourBinding_.reset();
+    colourPipeline_.reset();
     binding_.reset();
     pipeline_.reset();
 }
@@ -86,7 +114,9 @@ bool RenderInterface::Initialize(gfx::Device* device, gfx::Context* context, gfx
     };
     gfx::RefPtr<gfx::Shader> vs = shader("RmlUi vertex shader", "VS", gfx::SHADER_TYPE_VERTEX, VertexShader);
     gfx::RefPtr<gfx::Shader> ps = shader("RmlUi pixel shader", "PS", gfx::SHADER_TYPE_PIXEL, PixelShader);
-    if (!vs || !ps) return false;
+    gfx::RefPtr<gfx::Shader> colourPs =
+        shader("RmlUi colour pixel shader", "PS", gfx::SHADER_TYPE_PIXEL, ColourPixelShader);
+    if (!vs || !ps || !colourPs) return false;
 
     gfx::BufferDesc constantsDesc;
     constantsDesc.Name = "RmlUi vertex constants";
@@ -102,7 +132,7 @@ bool RenderInterface::Initialize(gfx::Device* device, gfx::Context* context, gfx
     desc.pVS = vs;
     desc.pPS = ps;
     desc.NumRenderTargets = 1;
-    desc.RTVFormat = colourFormat;
+    desc.RTVFormat = Unencoded(colourFormat);
     desc.DSVFormat = gfx::TEX_FORMAT_UNKNOWN;
     desc.BlendDesc.BlendEnable = true;
     desc.BlendDesc.SrcBlend = desc.BlendDesc.SrcBlendAlpha = gfx::BLEND_FACTOR_ONE;
@@ -137,27 +167,23 @@ bool RenderInterface::Initialize(gfx::Device* device, gfx::Context* context, gfx
     desc.ResourceLayout.ImmutableSamplers = {{gfx::SHADER_TYPE_PIXEL, "g_Texture", sampler}};
     pipeline_ = device->CreateGraphicsPipelineState(desc);
     if (!pipeline_) return false;
+    // Draws without a texture fetch no texel: on a software rasteriser the fetch is most of a
+    // fill's cost.
+    desc.Name = "RmlUi colour pipeline";
+    desc.pPS = colourPs;
+    desc.ResourceLayout = {};
+    colourPipeline_ = device->CreateGraphicsPipelineState(desc);
+    if (!colourPipeline_) return false;
 
-    gfx::ShaderResourceVariable* constantsVariable =
-        pipeline_->GetStaticVariableByName(gfx::SHADER_TYPE_VERTEX, "UIConstants");
-    if (!constantsVariable) return false;
-    constantsVariable->Set(constants_);
+    for (gfx::PipelineState* pipeline : {pipeline_.get(), colourPipeline_.get()}) {
+        gfx::ShaderResourceVariable* constantsVariable =
+            pipeline->GetStaticVariableByName(gfx::SHADER_TYPE_VERTEX, "UIConstants");
+        if (!constantsVariable) return false;
+        constantsVariable->Set(constants_);
+    }
     binding_ = pipeline_->CreateShaderResourceBinding(true);
-    if (!binding_) return false;
-
-    gfx::TextureDesc whiteDesc;
-    whiteDesc.Name = "RmlUi white texture";
-    whiteDesc.Width = whiteDesc.Height = 1;
-    whiteDesc.MipLevels = 1;
-    whiteDesc.Format = gfx::TEX_FORMAT_RGBA8_UNORM;
-    whiteDesc.BindFlags = gfx::BIND_SHADER_RESOURCE;
-    whiteDesc.Usage = gfx::USAGE_IMMUTABLE;
-    const std::uint8_t white[4] = {255, 255, 255, 255};
-    gfx::TextureSubResData level{white, 4};
-    gfx::TextureData whiteData{&level, 1};
-    whiteTexture_ = device->CreateTexture(whiteDesc, &whiteData);
-    if (whiteTexture_) whiteView_ = whiteTexture_->GetDefaultView(gfx::TEXTURE_VIEW_SHADER_RESOURCE);
-    if (!whiteTexture_ || !whiteView_) return false;
+    colourBinding_ = colourPipeline_->CreateShaderResourceBinding(true);
+    if (!binding_ || !colourBinding_) return false;
 
     return WriteConstants(0, 0);
 }
@@ -222,16 +248,19 @@ void RenderInterface::RenderGeometry(ui::CompiledGeometryHandle handle, ui::Vect
                                      ui::TextureHandle textureHandle) {
     auto* geometry = reinterpret_cast<Geometry*>(handle);
     auto* texture = reinterpret_cast<Texture*>(textureHandle);
-    gfx::TextureView* view = texture ? texture->view.get() : whiteView_.get();
-    if (!geometry || !geometry->vertexBuffer || !geometry->indexBuffer || !view || !context_ || !binding_) return;
+    if (!geometry || !geometry->vertexBuffer || !geometry->indexBuffer || (texture && !texture->view) || !context_ ||
+        !binding_ || !colourBinding_)
+        return;
     if (!WriteConstants(translation.x, translation.y)) return;
-    context_->SetPipelineState(pipeline_.get());
+    if (texture) {
+        gfx::ShaderResourceVariable* variable = binding_->GetVariableByName(gfx::SHADER_TYPE_PIXEL, "g_Texture");
+        if (!variable) return;
+        variable->Set(texture->view, gfx::SET_SHADER_RESOURCE_FLAG_ALLOW_OVERWRITE);
+    }
+    context_->SetPipelineState(texture ? pipeline_.get() : colourPipeline_.get());
     context_->SetVertexBuffer(geometry->vertexBuffer.get(), 0);
     context_->SetIndexBuffer(geometry->indexBuffer.get(), 0);
-    gfx::ShaderResourceVariable* variable = binding_->GetVariableByName(gfx::SHADER_TYPE_PIXEL, "g_Texture");
-    if (!variable) return;
-    variable->Set(texture ? texture->view : whiteView_, gfx::SET_SHADER_RESOURCE_FLAG_ALLOW_OVERWRITE);
-    context_->CommitShaderResources(binding_.get());
+    context_->CommitShaderResources(texture ? binding_.get() : colourBinding_.get());
     gfx::Rect rect{0, 0, width_, height_};
     if (scissorOn_)
         rect = gfx::Rect{std::max(scissor_.left, 0), std::max(scissor_.top, 0), std::min(scissor_.right, width_),
@@ -254,6 +283,7 @@ ui::TextureHandle RenderInterface::LoadTexture(ui::Vector2i& size, const std::st
     auto* texture = new (std::nothrow) Texture;
     if (!texture) return 0;
     gfx::TextureLoadInfo info;  // immutable, shader resource, mipmaps, not sRGB
+    info.PremultiplyAlpha = true;  // blending takes premultiplied colours
     texture->texture = gfx::CreateTextureFromFile(source.c_str(), info, *device_);
     if (texture->texture) texture->view = texture->texture->GetDefaultView(gfx::TEXTURE_VIEW_SHADER_RESOURCE);
     if (!texture->view) {

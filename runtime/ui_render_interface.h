@@ -1,6 +1,8 @@
-// The player's drawing of user-interface documents on the rendering device: one pipeline,
-// one 16-byte constant block rewritten per draw, buffers per compiled geometry, textures from
-// files or pixels, premultiplied-alpha blending and scissor clipping.
+// The player's drawing of user-interface documents on the rendering device: one pipeline for
+// textured draws and one for plain colours, one 16-byte constant block rewritten per draw,
+// buffers per compiled geometry, textures from files (premultiplied as they load) or pixels,
+// premultiplied-alpha blending and scissor clipping. Colours and texels are sRGB values and
+// reach an sRGB surface unconverted.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +30,7 @@ public:
 
     static const char* const VertexShader;
     static const char* const PixelShader;
+    static const char* const ColourPixelShader;
 
     RenderInterface() = default;
     ~RenderInterface() override;
@@ -67,9 +70,9 @@ private:
     gfx::Context* context_ = nullptr;
     gfx::RefPtr<gfx::PipelineState> pipeline_;
     gfx::RefPtr<gfx::ShaderResourceBinding> binding_;
+    gfx::RefPtr<gfx::PipelineState> colourPipeline_;
+    gfx::RefPtr<gfx::ShaderResourceBinding> colourBinding_;
     gfx::RefPtr<gfx::Buffer> constants_;
-    gfx::RefPtr<gfx::Texture> whiteTexture_;
-    gfx::RefPtr<gfx::TextureView> whiteView_;
     std::int32_t width_ = 0, height_ = 0;
     bool scissorOn_ = false;
     ui::Rectanglei scissor_;

@@ -95,7 +95,6 @@ void DrawContainer::draw_text(litehtml::uint_ptr, const litehtml::tchar_t* text,
     const FontMetrics* metrics = fonts_.Metrics(font);
     if (!list_ || !text || !metrics || color.alpha == 0) return;
     const ColourbPremultiplied colour = Premultiply(color);
-    const GlyphAtlas& atlas = fonts_.Atlas();
     const std::optional<Rectanglei> clip = CurrentClip();
     const float baseline = float(pos.y + metrics->ascent);
     int width = 0;
@@ -104,15 +103,15 @@ void DrawContainer::draw_text(litehtml::uint_ptr, const litehtml::tchar_t* text,
         if (g.width == 0 || g.height == 0) return;
         const float x = float(pos.x + pen + g.left), y = baseline - float(g.top);
         const float aw = float(fonts_.Atlas().Width()), ah = float(fonts_.Atlas().Height());
-        list_->AddQuad(TextureSource{}, clip, RectF{x, y, x + g.width, y + g.height},
+        list_->AddQuad(TextureSource{TextureSource::Kind::Atlas}, clip, RectF{x, y, x + g.width, y + g.height},
                        RectF{g.atlasX / aw, g.atlasY / ah, (g.atlasX + g.width) / aw, (g.atlasY + g.height) / ah},
                        colour);
     });
     const unsigned decoration = fonts_.Decoration(font);
     const float thickness = float(std::max(1, (metrics->ascent + metrics->descent) / 16));
     const auto line = [&](float y) {
-        list_->AddQuad(TextureSource{}, clip, RectF{float(pos.x), y, float(pos.x + width), y + thickness},
-                       atlas.WhiteUV(), colour);
+        list_->AddQuad(TextureSource{}, clip, RectF{float(pos.x), y, float(pos.x + width), y + thickness}, RectF{},
+                       colour);
     };
     if (decoration & litehtml::font_decoration_underline) line(baseline + thickness);
     if (decoration & litehtml::font_decoration_linethrough) line(baseline - float(metrics->x_height) / 2);
@@ -189,7 +188,7 @@ void DrawContainer::get_image_size(const litehtml::tchar_t* src, const litehtml:
 
 void DrawContainer::Fill(const litehtml::position& box, litehtml::web_color color) {
     if (!list_ || color.alpha == 0) return;
-    list_->AddQuad(TextureSource{}, CurrentClip(), ToRect(box), fonts_.Atlas().WhiteUV(), Premultiply(color));
+    list_->AddQuad(TextureSource{}, CurrentClip(), ToRect(box), RectF{}, Premultiply(color));
 }
 
 void DrawContainer::DrawImage(const litehtml::background_paint& bg) {
@@ -223,7 +222,7 @@ void DrawContainer::DrawImage(const litehtml::background_paint& bg) {
     const ColourbPremultiplied white{255, 255, 255, 255};
     for (int y = y0; y < y1; y += h)
         for (int x = x0; x < x1; x += w)
-            list_->AddQuad(TextureSource{false, image.texture}, cut, RectF{float(x), float(y), float(x + w), float(y + h)},
+            list_->AddQuad(TextureSource{TextureSource::Kind::Image, image.texture}, cut, RectF{float(x), float(y), float(x + w), float(y + h)},
                            RectF{0, 0, 1, 1}, white);
 }
 

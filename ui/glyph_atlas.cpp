@@ -10,18 +10,7 @@ constexpr int kInitialHeight = 256;
 constexpr int kPad = 1;
 }  // namespace
 
-GlyphAtlas::GlyphAtlas() : pixels_(static_cast<size_t>(kWidth) * kInitialHeight * 4, 0), height_(kInitialHeight) {
-    const std::uint8_t white[kWhiteSize * kWhiteSize] = {255, 255, 255, 255, 255, 255, 255, 255,
-                                                         255, 255, 255, 255, 255, 255, 255, 255};
-    int x = 0, y = 0;
-    Add(white, kWhiteSize, kWhiteSize, kWhiteSize, x, y);
-}
-
-RectF GlyphAtlas::WhiteUV() const {
-    // The middle of the white block, where filtering sees only white texels.
-    const float u = (1 + kWhiteSize / 2.0f) / kWidth, v = (1 + kWhiteSize / 2.0f) / height_;
-    return RectF{u, v, u, v};
-}
+GlyphAtlas::GlyphAtlas() : pixels_(static_cast<size_t>(kWidth) * kInitialHeight * 4, 0), height_(kInitialHeight) {}
 
 bool GlyphAtlas::Add(const std::uint8_t* coverage, int width, int height, int pitch, int& x, int& y) {
     if (width <= 0 || height <= 0) {

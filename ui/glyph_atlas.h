@@ -1,10 +1,9 @@
-// One RGBA texture image holding a white block and every rasterised glyph, packed in shelves.
+// One RGBA texture image holding every rasterised glyph, packed in shelves.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "ui/draw_list.h"
 #include "ui/render_interface.h"
 
 namespace ui {
@@ -18,9 +17,6 @@ public:
     // Copies an 8-bit coverage bitmap in as premultiplied white; false when the atlas is full.
     bool Add(const std::uint8_t* coverage, int width, int height, int pitch, int& x, int& y);
 
-    // Texture coordinates of a white block, so solid fills share the text's texture.
-    RectF WhiteUV() const;
-
     int Width() const { return kWidth; }
     int Height() const { return height_; }
     // Changes whenever the height changes, so texture coordinates made before are stale.
@@ -31,7 +27,6 @@ public:
     void Release(RenderInterface& render);
 
 private:
-    static constexpr int kWhiteSize = 4;
     std::vector<std::uint8_t> pixels_;
     int height_;
     int shelfX_ = 1, shelfY_ = 1, shelfHeight_ = 0;
