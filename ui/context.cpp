@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "ui/core_state.h"
+#include "ui/nesting.h"
 #include "ui/system_interface.h"
 
 namespace ui {
@@ -34,6 +35,11 @@ Document* Context::LoadDocument(const std::string& path) {
     if (in) source << in.rdbuf();
     if (!in.is_open() || in.bad()) {
         Log(LogType::Error, "Could not load document '" + path + "'");
+        return nullptr;
+    }
+    if (NestingDepth(source.view()) > kMaxNestingDepth) {
+        Log(LogType::Error, "Document '" + path + "' nests elements deeper than " +
+                                std::to_string(kMaxNestingDepth) + " levels");
         return nullptr;
     }
     std::unique_ptr<Document> document(new Document(*this, path));

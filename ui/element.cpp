@@ -2,7 +2,11 @@
 
 #include <litehtml.h>
 
+#include <string>
+
 #include "ui/document.h"
+#include "ui/nesting.h"
+#include "ui/system_interface.h"
 
 namespace ui {
 
@@ -54,6 +58,13 @@ void Element::SetInnerRML(const std::string& rml) {
     Document* document = element ? OwnerDocument(*element) : nullptr;
     auto html = element ? element->get_document() : nullptr;
     if (!document || !html) return;
+    int depth = 0;
+    for (auto e = element; e; e = e->parent()) ++depth;
+    if (depth + NestingDepth(rml, kMaxNestingDepth) > kMaxNestingDepth) {
+        Log(LogType::Error, "Markup for element '" + GetId() + "' nests elements deeper than " +
+                                std::to_string(kMaxNestingDepth) + " levels");
+        return;
+    }
     element->clearRecursive();
     if (!rml.empty()) html->append_children_from_utf8(*element, rml.c_str());
     document->MarkLayoutDirty();

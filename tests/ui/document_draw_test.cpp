@@ -1,5 +1,6 @@
 // Documents laid out and drawn through a real GL render interface, checked pixel by pixel.
 #include "ui_fixture.h"
+#include "ui/nesting.h"
 
 namespace uitest {
 namespace {
@@ -140,6 +141,25 @@ TEST_F(DocumentDraw, LayoutRunsOnlyAfterAChange) {
 TEST_F(DocumentDraw, UnreadableDocumentGivesNoDocument) {
     EXPECT_EQ(context->LoadDocument((dir / "missing.rml").string()), nullptr);
     EXPECT_EQ(context->LoadDocument(dir.string()), nullptr);
+}
+
+TEST_F(DocumentDraw, DocumentsNestedBeyondTheLimitAreRefusedBeforeLayout) {
+    // <rml> and <body> are two levels; the innermost div holds a red box.
+    const auto nested = [](int divs) {
+        std::string rml = "<rml><body>";
+        for (int i = 0; i < divs; ++i) rml += "<div>";
+        rml += "<div style=\"width: 20px; height: 20px; background-color: #ff0000;\"></div>";
+        for (int i = 0; i < divs; ++i) rml += "</div>";
+        return rml + "</body></rml>";
+    };
+    ui::Document* document = Load(nested(ui::kMaxNestingDepth - 3));
+    ASSERT_NE(document, nullptr);
+    Frame();
+    EXPECT_TRUE(Near(render->Pixel(10, 10), 255, 0, 0)) << "the innermost box is drawn";
+    context->UnloadDocument(document);
+
+    EXPECT_EQ(Load(nested(ui::kMaxNestingDepth - 2)), nullptr);
+    EXPECT_EQ(Load(nested(60000)), nullptr);
 }
 
 }  // namespace

@@ -132,6 +132,19 @@ class PlayerUi(unittest.TestCase):
                 self.assertTrue(r.stderr.endswith("Failed to initialize RmlUi (error %d)\n" % error), (what, r.stderr))
         self.assertEqual(self.boxes.calls(), [])
 
+    def test_too_deep_document_is_refused_before_layout(self):
+        code = self.project / "Code"
+        (code / "game.rml").write_text("<rml><body>" + "<div>" * 60000 + "x" + "</div>" * 60000 + "</body></rml>")
+        with Display() as d:
+            env = dict(d.env)
+            env.update(self.boxes.env)
+            r = subprocess.run([xharness.binary("KX_Sim")], cwd=self.project, env=env, capture_output=True,
+                               text=True, timeout=120)
+        self.assertEqual(r.returncode, 1, r.stderr)
+        self.assertIn("nests elements deeper than 512 levels", r.stderr)
+        self.assertTrue(r.stderr.endswith("Failed to initialize RmlUi (error 5)\n"), r.stderr)
+        self.assertEqual(self.boxes.calls(), [])
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/font_engine.h"
+#include "ui/nesting.h"
 #include "ui/rml_source.h"
 
 namespace {
@@ -26,6 +27,33 @@ TEST(RmlSource, NamesMapToHtmlAndCss) {
     EXPECT_TRUE(ui::IsRcssType("text/rcss"));
     EXPECT_TRUE(ui::IsRcssType("Text/RCSS"));
     EXPECT_FALSE(ui::IsRcssType("text/css"));
+}
+
+TEST(RmlSource, NestingDepthCountsOpenElementsAsWritten) {
+    struct Case {
+        std::string markup;
+        int depth;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"text only", 0},
+        {"<rml><body><div><p>a</p></div></body></rml>", 4},
+        {"<div><br><img src='a.png'><hr/><input type=\"text\"></div>", 1},
+        {"<div a='>'><span/></div>", 2},
+        {"<ul><li>a<li>b<li>c</ul>", 2},
+        {"<div><div><span></div></div><div>", 3},
+        {"<div><!-- <div><div><div> --></div>", 1},
+        {"<style>div > div { }</style><script>if (a<b) { '<div>' }</script><div>", 1},
+        {"<!DOCTYPE html><html><body></body></html>", 2},
+        {"<div></span></p><div>", 2},
+        {"<div><div", 1},
+        {"a < b <div>", 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ui::NestingDepth(c.markup), c.depth) << c.markup;
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) deep += "<div>";
+    EXPECT_EQ(ui::NestingDepth(deep), ui::kMaxNestingDepth + 1);
+    EXPECT_EQ(ui::NestingDepth(deep, 10), 11);
 }
 
 TEST(RmlSource, Utf8DecodesAndReplacesBrokenSequences) {
