@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "ui/document.h"
+#include "ui/faded_element.h"
 #include "ui/rml_source.h"
 #include "ui/system_interface.h"
 
@@ -15,10 +16,6 @@ namespace {
 
 constexpr int kMaxTiles = 4096;
 
-ColourbPremultiplied Premultiply(litehtml::web_color c) {
-    const auto mul = [&](litehtml::byte v) { return static_cast<std::uint8_t>((v * c.alpha + 127) / 255); };
-    return ColourbPremultiplied{mul(c.red), mul(c.green), mul(c.blue), c.alpha};
-}
 
 RectF ToRect(const litehtml::position& p) {
     return RectF{float(p.x), float(p.y), float(p.x + p.width), float(p.y + p.height)};
@@ -52,9 +49,23 @@ void DrawContainer::ReleaseImages() {
     images_.clear();
 }
 
+ColourbPremultiplied DrawContainer::Faded(litehtml::web_color c) const {
+    const float opacity = opacity_.empty() ? 1.0f : opacity_.back();
+    const int alpha = static_cast<int>(c.alpha * opacity + 0.5f);
+    const auto mul = [&](litehtml::byte v) { return static_cast<std::uint8_t>((v * alpha + 127) / 255); };
+    return ColourbPremultiplied{mul(c.red), mul(c.green), mul(c.blue), static_cast<std::uint8_t>(alpha)};
+}
+
+std::shared_ptr<litehtml::element> DrawContainer::create_element(const litehtml::tchar_t* tag,
+                                                                 const litehtml::string_map&,
+                                                                 const std::shared_ptr<litehtml::document>& doc) {
+    return tag ? CreateFadedElement(tag, doc) : nullptr;
+}
+
 void DrawContainer::Record(litehtml::document& document, DrawList& list) {
     list_ = &list;
     clips_.clear();
+    opacity_.clear();
     for (auto& [path, image] : images_) image.used = false;
     const litehtml::position viewport(0, 0, viewport_.x, viewport_.y);
     document.draw(0, 0, 0, &viewport);
@@ -93,8 +104,8 @@ const litehtml::tchar_t* DrawContainer::get_default_font_name() const { return d
 void DrawContainer::draw_text(litehtml::uint_ptr, const litehtml::tchar_t* text, litehtml::uint_ptr font,
                               litehtml::web_color color, const litehtml::position& pos) {
     const FontMetrics* metrics = fonts_.Metrics(font);
-    if (!list_ || !text || !metrics || color.alpha == 0) return;
-    const ColourbPremultiplied colour = Premultiply(color);
+    const ColourbPremultiplied colour = Faded(color);
+    if (!list_ || !text || !metrics || colour.alpha == 0) return;
     const std::optional<Rectanglei> clip = CurrentClip();
     const float baseline = float(pos.y + metrics->ascent);
     int width = 0;
@@ -187,8 +198,9 @@ void DrawContainer::get_image_size(const litehtml::tchar_t* src, const litehtml:
 }
 
 void DrawContainer::Fill(const litehtml::position& box, litehtml::web_color color) {
-    if (!list_ || color.alpha == 0) return;
-    list_->AddQuad(TextureSource{}, CurrentClip(), ToRect(box), RectF{}, Premultiply(color));
+    const ColourbPremultiplied colour = Faded(color);
+    if (!list_ || colour.alpha == 0) return;
+    list_->AddQuad(TextureSource{}, CurrentClip(), ToRect(box), RectF{}, colour);
 }
 
 void DrawContainer::DrawImage(const litehtml::background_paint& bg) {
@@ -219,7 +231,8 @@ void DrawContainer::DrawImage(const litehtml::background_paint& bg) {
         cut = Rectanglei{std::max(cut.left, clip->left), std::max(cut.top, clip->top),
                          std::min(cut.right, clip->right), std::min(cut.bottom, clip->bottom)};
     }
-    const ColourbPremultiplied white{255, 255, 255, 255};
+    const ColourbPremultiplied white = Faded(litehtml::web_color(255, 255, 255, 255));
+    if (white.alpha == 0) return;
     for (int y = y0; y < y1; y += h)
         for (int x = x0; x < x1; x += w)
             list_->AddQuad(TextureSource{TextureSource::Kind::Image, image.texture}, cut, RectF{float(x), float(y), float(x + w), float(y + h)},

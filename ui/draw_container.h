@@ -30,6 +30,11 @@ public:
     // Draws the document into list; images not drawn are released afterwards.
     void Record(litehtml::document& document, DrawList& list);
     void ReleaseImages();
+    // The opacity applied to what is drawn, set by each element while it draws.
+    void PushOpacity(float opacity) { opacity_.push_back(opacity); }
+    void PopOpacity() {
+        if (!opacity_.empty()) opacity_.pop_back();
+    }
 
     litehtml::uint_ptr create_font(const litehtml::tchar_t* faceName, int size, int weight, litehtml::font_style italic,
                                    unsigned int decoration, litehtml::font_metrics* fm) override;
@@ -57,10 +62,8 @@ public:
                   bool valid_y) override;
     void del_clip() override;
     void get_client_rect(litehtml::position& client) const override;
-    std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t*, const litehtml::string_map&,
-                                                      const std::shared_ptr<litehtml::document>&) override {
-        return nullptr;
-    }
+    std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t* tag, const litehtml::string_map&,
+                                                      const std::shared_ptr<litehtml::document>& doc) override;
     void get_media_features(litehtml::media_features& media) const override;
     void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override;
 
@@ -75,6 +78,7 @@ private:
     void Fill(const litehtml::position& box, litehtml::web_color color);
     void DrawImage(const litehtml::background_paint& bg);
     std::optional<Rectanglei> CurrentClip() const;
+    ColourbPremultiplied Faded(litehtml::web_color color) const;
 
     Document& owner_;
     FontEngine& fonts_;
@@ -85,6 +89,7 @@ private:
     DrawList* list_ = nullptr;
     std::vector<Rectanglei> clips_;
     std::map<std::string, Image> images_;
+    std::vector<float> opacity_;
 };
 
 }  // namespace ui
