@@ -6,6 +6,7 @@
 
 #include "ui/document.h"
 #include "ui/nesting.h"
+#include "ui/rml_source.h"
 #include "ui/system_interface.h"
 
 namespace ui {
@@ -66,7 +67,7 @@ void Element::SetInnerRML(const std::string& rml) {
         return;
     }
     element->clearRecursive();
-    if (!rml.empty()) html->append_children_from_utf8(*element, rml.c_str());
+    if (!rml.empty()) html->append_children_from_utf8(*element, MapRmlToHtml(rml).c_str());
     document->MarkLayoutDirty();
 }
 

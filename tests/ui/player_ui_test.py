@@ -36,9 +36,14 @@ body { font-size: 40dp; color: #ffffff; }
 """
 
 
-def png(path, width, height, rgb):
+def png(path, width, height, rgb, alpha=None):
     ppm = b"P6\n%d %d\n255\n" % (width, height) + bytes(rgb) * (width * height)
-    path.write_bytes(subprocess.run(["pnmtopng"], input=ppm, capture_output=True, check=True).stdout)
+    args = ["pnmtopng"]
+    if alpha is not None:
+        mask = Path(str(path) + ".pgm")
+        mask.write_bytes(b"P5\n%d %d\n255\n" % (width, height) + bytes([alpha]) * (width * height))
+        args += ["-alpha", str(mask)]
+    path.write_bytes(subprocess.run(args, input=ppm, capture_output=True, check=True).stdout)
 
 
 class PlayerUi(unittest.TestCase):
@@ -113,6 +118,35 @@ class PlayerUi(unittest.TestCase):
         self.assertIn("[KXAPI] set-up failed\n", sim.stdout)  # BindUIFunction and SetText refused
         self.assertTrue(xharness.close_to(shot.pixel(300, 100), (124, 124, 124)), shot.pixel(300, 100))
         self.assertEqual(self.boxes.calls(), [])
+
+    def test_colours_and_images_reach_the_screen_as_written(self):
+        code = self.project / "Code"
+        (code / "game.rml").write_text("""<rml><head><style>
+            div { display: block; width: 100px; height: 60px; }
+            img { display: block; width: 100px; height: 60px; }
+            #under { background-color: #000000; }
+            </style></head><body>
+            <div style="background-color: #808080"></div>
+            <div style="background-color: #800080"></div>
+            <div style="background-color: #ff8000"></div>
+            <img src="grey.png"/>
+            <div id="under"><img src="half.png"/></div>
+            </body></rml>""")
+        png(code / "grey.png", 4, 4, (128, 128, 128))
+        png(code / "half.png", 4, 4, (0, 0, 255), alpha=128)
+        out = Path(os.environ.get("KX_TEST_OUT", self.tmp.name))
+        expected = [((50, 30), (128, 128, 128)), ((50, 90), (128, 0, 128)), ((50, 150), (255, 128, 0)),
+                    ((50, 210), (128, 128, 128)), ((50, 270), (0, 0, 128))]
+        with Display() as d:
+            sim = d.start([xharness.binary("KX_Sim")], cwd=self.project, env=self.boxes.env)
+            wid = d.find_window(TITLE, program=sim)
+            shot = d.wait_for(lambda im: xharness.close_to(im.pixel(50, 270), (0, 0, 128), 3), wid=wid)
+            shot.save_png(out / "player_ui_colours.png")
+            d.close_window(wid)
+            status = sim.wait(timeout=30)
+        for (x, y), colour in expected:
+            self.assertTrue(xharness.close_to(shot.pixel(x, y), colour, 3), ((x, y), shot.pixel(x, y), colour))
+        self.assertEqual(status, 0, sim.stderr)
 
     def test_failed_set_up_prints_its_error_number(self):
         level = self.project / "Levels" / "Main.json"
