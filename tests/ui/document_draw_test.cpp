@@ -143,6 +143,28 @@ TEST_F(DocumentDraw, UnreadableDocumentGivesNoDocument) {
     EXPECT_EQ(context->LoadDocument(dir.string()), nullptr);
 }
 
+// Boxes, borders and labels of many elements share a few draws, and what is drawn later still
+// covers what was drawn before it.
+TEST_F(DocumentDraw, ManyElementsShareFewDrawsInTheirPaintingOrder) {
+    std::string rml = R"(<rml><head><style>
+        .cell { display: inline-block; width: 60px; height: 20px; margin: 2px; background-color: #204080;
+                color: #ffffff; font-size: 12px; border: 1px solid #ffffff; }
+        #cover { position: absolute; left: 0px; top: 0px; width: 100px; height: 60px; background-color: #ff0000; }
+        </style></head><body>)";
+    for (int i = 0; i < 40; ++i) rml += "<div class=\"cell\">item " + std::to_string(i) + "</div>";
+    ui::Document* document = Load(rml + "<div id=\"cover\"></div></body></rml>");
+    ASSERT_NE(document, nullptr);
+    Frame();
+    render->draws = 0;
+    Frame();
+    SaveShot("ui_shared_draws");
+    // Boxes with their borders, the labels, and the cover over the labels it hides.
+    EXPECT_LE(render->draws, 3);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 100; ++x) ASSERT_TRUE(Near(render->Pixel(x, y), 255, 0, 0, 0)) << x << "," << y;
+    EXPECT_TRUE(Near(render->Pixel(150, 30), 0x20, 0x40, 0x80, 0));
+}
+
 TEST_F(DocumentDraw, DocumentsNestedBeyondTheLimitAreRefusedBeforeLayout) {
     // <rml> and <body> are two levels; the innermost div holds a red box.
     const auto nested = [](int divs) {

@@ -173,6 +173,7 @@ void GLRenderInterface::RenderGeometry(ui::CompiledGeometryHandle geometry, ui::
                                        ui::TextureHandle texture) {
     auto* g = reinterpret_cast<Geometry*>(geometry);
     if (!g) return;
+    ++draws;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glUseProgram(program_);
     glUniform2f(glGetUniformLocation(program_, "screen"), float(width_), float(height_));

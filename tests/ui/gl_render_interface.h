@@ -39,6 +39,7 @@ public:
     void SetScissorRegion(ui::Rectanglei region) override { region_ = region; }
 
     std::vector<std::string> loaded;  // every path LoadTexture was asked for
+    int draws = 0;                    // RenderGeometry calls
 
 private:
     int width_, height_;
