@@ -103,9 +103,10 @@ std::string MapDeclaration(std::string_view declaration) {
     if (name == "border" || name == "border-top" || name == "border-right" || name == "border-bottom" ||
         name == "border-left") {
         if (HasBorderStyle(value)) return std::string(declaration);
+        std::string out(declaration);
         const size_t important = value.find('!');
-        if (important == std::string_view::npos) return name + ":" + std::string(value) + " solid";
-        return name + ":" + std::string(value.substr(0, important)) + " solid " + std::string(value.substr(important));
+        if (important != std::string_view::npos) return out.insert(colon + 1 + important, "solid ");
+        return out.insert(out.find_last_not_of(" \t\r\n") + 1, " solid");
     }
     if (name == "border-width") return std::string(declaration) + ";border-style:solid";
     if (name.starts_with("border-") && name.ends_with("-width")) {

@@ -24,6 +24,23 @@ TEST(RmlSource, NamesMapToHtmlAndCss) {
     };
     for (const Case& c : cases) EXPECT_EQ(ui::MapRmlToHtml(c.rml), c.html) << c.rml;
     EXPECT_EQ(ui::MapRcssToCss("a { top: 4dp; } .dp { left: 2dp }"), "a { top: 4px; } .dp { left: 2px }");
+    const Case sheets[] = {
+        {"a { border: 2dp #f00 }", "a { border: 2px #f00 solid }"},
+        {"a { border: 2dp dashed #f00 }", "a { border: 2px dashed #f00 }"},
+        {"a{border-top:1dp red !important}", "a{border-top:1px red solid !important}"},
+        {"a { border: none; border-width: 3dp }", "a { border: none; border-width: 3px ;border-style:solid}"},
+        {"a { border-left-width: 1dp }", "a { border-left-width: 1px ;border-left-style:solid}"},
+        {"a { decorator: image( 'x y.png' ); }",
+         "a {background-image:url(\"x y.png\");background-size:100% 100%;background-repeat:no-repeat; }"},
+        {"a { decorator: tiled-horizontal(l, c, r) }", "a { decorator: tiled-horizontal(l, c, r) }"},
+        {"@media (min-width: 600dp) { a { border: 1dp blue } }",
+         "@media (min-width: 600px) { a { border: 1px blue solid } }"},
+        {"a { background: url('b;{c}.png') } /* border: 1dp red */",
+         "a { background: url('b;{c}.png') } /* border: 1px red */"},
+    };
+    for (const Case& c : sheets) EXPECT_EQ(ui::MapRcssToCss(c.rml), c.html) << c.rml;
+    EXPECT_EQ(ui::MapRmlToHtml("<div id=\"a\" style=\"width: 5dp; border: 1dp #fff\"/><p data-style='x: 1dp'>2dp</p>"),
+              "<div id=\"a\" style=\"width: 5px; border: 1px #fff solid\"/><p data-style='x: 1dp'>2dp</p>");
     EXPECT_TRUE(ui::IsRcssType("text/rcss"));
     EXPECT_TRUE(ui::IsRcssType("Text/RCSS"));
     EXPECT_FALSE(ui::IsRcssType("text/css"));
