@@ -182,6 +182,18 @@ TEST_F(DocumentDraw, DocumentsNestedBeyondTheLimitAreRefusedBeforeLayout) {
 
     EXPECT_EQ(Load(nested(ui::kMaxNestingDepth - 2)), nullptr);
     EXPECT_EQ(Load(nested(60000)), nullptr);
+
+    // Inner markup that would nest the element's content beyond the limit is refused too.
+    document = Load(R"(<rml><body><div id="slot">kept</div></body></rml>)");
+    ASSERT_NE(document, nullptr);
+    std::string deep;
+    for (int i = 0; i < 60000; ++i) deep += "<div>";
+    ui::Element slot = document->GetElementById("slot");
+    slot.SetInnerRML(deep);
+    EXPECT_EQ(slot.GetInnerText(), "kept");
+    slot.SetInnerRML("<div><div>new</div></div>");
+    EXPECT_EQ(slot.GetInnerText(), "new");
+    Frame();
 }
 
 }  // namespace
