@@ -3,9 +3,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <optional>
 
+#include "core/file_read.h"
 #include "core/json_values.h"
 #include "core/saveLoad.h"
 
@@ -317,13 +318,20 @@ void saveLoad::loadLevelWith(const std::string& project, const std::string& leve
         return;
     }
     const std::filesystem::path path = levelPath(project, level);
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) {
+    std::string text;
+    int error = 0;
+    const ReadResult read = ReadRegularFile(path, text, &error);
+    if (read == ReadResult::OpenFailed) {
         fail("Failed to open level file: " + path.string());
+        return;
+    }
+    if (read != ReadResult::Ok) {
+        fail("Invalid level file: " + path.string() + ": " + ReadFailureText(read, error));
         return;
     }
     try {
         json document;
+        std::istringstream in(std::move(text));
         in >> document;
         convert(document);
     } catch (const json::exception& e) {

@@ -1,10 +1,10 @@
 // saveLoad::ImportMesh: dispatch by extension, whole-file reading and the all-or-nothing commit.
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <new>
 #include <stdexcept>
 
+#include "core/file_read.h"
 #include "core/mesh_import.h"
 #include "core/saveLoad.h"
 
@@ -27,20 +27,13 @@ struct FileBytes {
     std::string_view View() const { return {data.get(), size}; }
 };
 
-bool ReadWholeFile(std::ifstream& in, FileBytes& out) {
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (!in || size < 0) return false;
-    in.seekg(0, std::ios::beg);
-    out.data = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(size));
-    out.size = static_cast<size_t>(size);
-    in.read(out.data.get(), size);
-    return static_cast<bool>(in) && in.gcount() == size;
-}
-
+// Reads a regular file whole; folders, FIFOs and devices are refused without blocking.
 bool ReadWholeFile(const std::string& path, FileBytes& out) {
-    std::ifstream in(path, std::ios::binary);
-    return in.is_open() && ReadWholeFile(in, out);
+    RegularFile file;
+    if (file.Open(path) != ReadResult::Ok) return false;
+    out.data = std::make_unique_for_overwrite<char[]>(file.Size());
+    out.size = file.Size();
+    return file.Read(out.data.get(), out.size) == ReadResult::Ok;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -67,11 +60,10 @@ bool saveLoad::ImportMesh(const std::string& path, shapeProp& shape, gfx::Device
     const std::string ext = Extension(fileName);
     if (ext == ".gltf" || ext == ".glb" || ext == ".GLTF" || ext == ".GLB") return importGltfMesh(path, shape);
     try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in.is_open() || ext != ".obj") return false;
+        if (ext != ".obj") return false;
         FileBytes text;
         meshImport::MeshData mesh;
-        if (!ReadWholeFile(in, text) || !meshImport::ReadObj(text.View(), mesh)) return false;
+        if (!ReadWholeFile(path, text) || !meshImport::ReadObj(text.View(), mesh)) return false;
         mesh.MatAssignments.clear();
         CommitMesh(mesh, fileName, shape);
         return true;
