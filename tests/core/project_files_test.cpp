@@ -262,6 +262,7 @@ TEST(ObjectInit, TemplateTypesAreRegistered) {
     std::vector<materialProp> materials;
     std::vector<std::string> sounds;
     saveLoad io;
+    type.Truncate(10);
     io.loadOInit(shapes, materials, sounds, dir.str());
     ASSERT_FALSE(io.failed) << io.message;
     EXPECT_EQ(type.Size(), 13u);
