@@ -326,7 +326,7 @@ void saveLoad::loadLevelWith(const std::string& project, const std::string& leve
         return;
     }
     if (read != ReadResult::Ok) {
-        fail("Invalid level file: " + path.string() + ": " + ReadFailureText(read, error));
+        fail("Invalid level file: " + ReadFailureText(read, error) + ": " + path.string());
         return;
     }
     try {

@@ -106,7 +106,7 @@ std::string saveLoad::PSLReader(const std::string& project, ErrorHandler) {
     if (read == ReadResult::OpenFailed) ErrorHandler::ShowFatalError(kSettingsRead, "Can't open project settings");
     if (read != ReadResult::Ok)
         ErrorHandler::ShowFatalError(kSettingsRead,
-                                     "Can't read project settings: " + path.string() + ": " + ReadFailureText(read, cause));
+                                     "Can't read project settings: " + ReadFailureText(read, cause) + ": " + path.string());
     std::istringstream in(std::move(text));
     std::string level, error;
     if (!parseProjectSettings(in, level, error)) ErrorHandler::ShowFatalError(kSettingsRead, error);
@@ -209,7 +209,7 @@ void saveLoad::loadOInit(std::vector<shapeProp>& shapes, std::vector<materialPro
         return;
     }
     if (read != ReadResult::Ok) {
-        fail("Invalid Object Init file: " + path.string() + ": " + ReadFailureText(read, cause));
+        fail("Invalid Object Init file: " + ReadFailureText(read, cause) + ": " + path.string());
         return;
     }
     try {

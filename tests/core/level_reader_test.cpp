@@ -350,7 +350,7 @@ TEST(LevelReader, OnlyRegularFilesAreRead) {
         LevelOutputs out;
         out.Load(io, dir.str(), name);
         EXPECT_TRUE(io.failed);
-        EXPECT_EQ(io.message, kInvalid + (levels / (std::string(name) + ".json")).string() + ": not a regular file");
+        EXPECT_EQ(io.message, kInvalid + "not a regular file: " + (levels / (std::string(name) + ".json")).string());
         EXPECT_TRUE(out.Untouched());
     }
 }

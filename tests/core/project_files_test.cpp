@@ -111,11 +111,11 @@ TEST(ProjectFilesDeathTest, SettingsThatAreNoRegularFile) {
     const fs::path settings = saveLoad::projectSettingsPath(project);
     fs::create_directories(settings);
     EXPECT_EXIT((Quietly(), sl.PSLReader(project, ErrorHandler{})), testing::ExitedWithCode(1),
-                "\\[Project Settings Read\\] FATAL ERROR: Can't read project settings: .*: not a regular file");
+                "\\[Project Settings Read\\] FATAL ERROR: Can't read project settings: not a regular file: .*PS.json");
     fs::remove(settings);
     ASSERT_EQ(mkfifo(settings.c_str(), 0600), 0);
     EXPECT_EXIT((Quietly(), sl.PSLReader(project, ErrorHandler{})), testing::ExitedWithCode(1),
-                "\\[Project Settings Read\\] FATAL ERROR: Can't read project settings: .*: not a regular file");
+                "\\[Project Settings Read\\] FATAL ERROR: Can't read project settings: not a regular file: .*PS.json");
 }
 
 TEST(ObjectInit, WrittenReadAndWrittenAgain) {
@@ -228,9 +228,9 @@ TEST(ObjectInit, FilesThatCannotBeUsedLeaveTheLists) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"folder", [&] { fs::create_directories(path); }, "Invalid Object Init file: " + path.string() + ": not a regular file"},
+        {"folder", [&] { fs::create_directories(path); }, "Invalid Object Init file: not a regular file: " + path.string()},
         {"fifo", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
-         "Invalid Object Init file: " + path.string() + ": not a regular file"},
+         "Invalid Object Init file: not a regular file: " + path.string()},
         {"beyond float", [&] { WriteFile(path, R"({"shapes": [{"type": 0, "scale": [1, 1e39, 1]}]})"); },
          "Invalid Object Init file: [json.exception.out_of_range.401] Number is outside the float range: 1e+39"},
         {"huge type", [&] { WriteFile(path, R"({"shapes": [{"type": 2000000000}]})"); },

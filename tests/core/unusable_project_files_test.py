@@ -10,7 +10,7 @@ from pathlib import Path
 import xharness
 from xharness import Display, FakeBoxes
 
-NOT_REGULAR = ": not a regular file"
+NOT_REGULAR = "not a regular file: "
 
 
 def replace_with(path, kind):
@@ -75,12 +75,12 @@ class UnusableProjectFiles(unittest.TestCase):
     def test_player(self):
         p = os.path.realpath(self.project)
         self.check_cases([xharness.binary("KX_Sim")], {
-            "settings": (1, "[Project Settings Read] FATAL ERROR: Can't read project settings: %s/DemoPS.json%s"
-                         % (p, NOT_REGULAR)),
-            "object-init": (1, "[Project Load Error] FATAL ERROR: Invalid Object Init file: %s/DemoOInit.json%s"
-                            % (p, NOT_REGULAR)),
-            "start level": (1, "[Level Load Error] FATAL ERROR: Invalid level file: %s/Levels/Start.json%s"
-                            % (p, NOT_REGULAR)),
+            "settings": (1, "[Project Settings Read] FATAL ERROR: Can't read project settings: %s%s/DemoPS.json"
+                         % (NOT_REGULAR, p)),
+            "object-init": (1, "[Project Load Error] FATAL ERROR: Invalid Object Init file: %s%s/DemoOInit.json"
+                            % (NOT_REGULAR, p)),
+            "start level": (1, "[Level Load Error] FATAL ERROR: Invalid level file: %s%s/Levels/Start.json"
+                            % (NOT_REGULAR, p)),
         })
         for call in self.boxes.calls():
             self.assertEqual(call[0], "zenity")
@@ -89,12 +89,12 @@ class UnusableProjectFiles(unittest.TestCase):
     def test_editor(self):
         p = str(self.project)
         self.check_cases([xharness.binary("KX_Editor"), p, "Open"], {
-            "settings": (1, "[Project Settings Read] FATAL ERROR: Can't read project settings: %s/DemoPS.json%s"
-                         % (p, NOT_REGULAR)),
-            "object-init": (255, "Failed to load project resources: Invalid Object Init file: %s/DemoOInit.json%s"
-                            % (p, NOT_REGULAR)),
-            "start level": (255, "Failed to load level: Invalid level file: %s/Levels/Start.json%s"
-                            % (p, NOT_REGULAR)),
+            "settings": (1, "[Project Settings Read] FATAL ERROR: Can't read project settings: %s%s/DemoPS.json"
+                         % (NOT_REGULAR, p)),
+            "object-init": (255, "Failed to load project resources: Invalid Object Init file: %s%s/DemoOInit.json"
+                            % (NOT_REGULAR, p)),
+            "start level": (255, "Failed to load level: Invalid level file: %s%s/Levels/Start.json"
+                            % (NOT_REGULAR, p)),
         })
         for call in self.boxes.calls():
             self.assertNotIn("--title=Engine Crash", call)

@@ -177,7 +177,9 @@ class EditorDialogs(unittest.TestCase):
             self.key("Escape")  # closes the start menu
             self.click(CUBE_BUTTON)  # an unsaved third shape
             self.wait(lambda im: button(im.pixel(*LIST_ROW(2))))
-            for name, rows in (("Missing", 3), ("Main", 2)):
+            (project / "Levels" / "Folder.json").mkdir()
+            os.mkfifo(project / "Levels" / "Fifo.json")
+            for name, rows in (("Missing", 3), ("Folder", 3), ("Fifo", 3), ("Main", 2)):
                 self.key("Escape")
                 self.wait(lambda im: button(im.pixel(*START_LOAD)))
                 self.click(START_LOAD)
@@ -187,7 +189,7 @@ class EditorDialogs(unittest.TestCase):
                 image = self.wait(lambda im: button(im.pixel(*LIST_ROW(rows - 1))) and
                                   not button(im.pixel(*LIST_ROW(rows))))
                 image.save_png(OUT / ("load-%s.png" % name))
-                if name == "Missing":  # the failure is shown and the window stays
+                if name != "Main":  # the failure is shown and the window stays
                     self.assertGreater(text_pixels(image, 470, 330, 810, 350), 20)
                     self.key("Escape")
             self.assertEqual(shapes(project), saved)
