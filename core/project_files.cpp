@@ -153,25 +153,19 @@ void saveLoad::saveOInit(const std::vector<shapeProp>& shapes, const std::vector
     }
     try {
         DirectoriesChecker(project);
-        json document = json::object();
-        document["version"] = 0;
-        json templates = json::array();
         for (const shapeProp& s : shapes) {
             if (std::string refusal = nonFiniteRefusal(s); !refusal.empty()) {
                 fail(std::move(refusal));
                 return;
             }
-            templates.push_back(shapeToJson(s));
         }
-        document["shapes"] = std::move(templates);
         if (std::string refusal = nonFiniteRefusal(materials); !refusal.empty()) {
             fail(std::move(refusal));
             return;
         }
-        document["materials"] = materialsToJson(materials);
-        document["sounds"] = sounds;
+        const std::string text = objectInitText(shapes, materials, sounds);
         const fs::path path = objectInitPath(project);
-        switch (ReplaceFileContent(path, serialize(document))) {
+        switch (ReplaceFileContent(path, text)) {
             case ReplaceResult::Ok: break;
             case ReplaceResult::OpenFailed:
             case ReplaceResult::RenameFailed:

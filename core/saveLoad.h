@@ -47,8 +47,6 @@ public:
     static json materialToJson(const materialProp& material);
     static json materialsToJson(const std::vector<materialProp>& materials);
     static json animationDataToJson(const shapeProp& shape);
-    // The 20-key shape object shared by the level and object-init files.
-    static json shapeToJson(const shapeProp& shape);
     // A refusal text when the shape or material holds a NaN or infinity (no JSON form), else "".
     static std::string nonFiniteRefusal(const shapeProp& shape);
     static std::string nonFiniteRefusal(const materialProp& material);
@@ -60,10 +58,11 @@ public:
     static std::string levelRefusal(const std::vector<shapeProp>& shapes, const std::vector<materialProp>& materials);
 
     struct LevelContents;
-    // The level document, and its text streamed without building the document: equal to
-    // serialize(levelDocument(level)). Strings that are not valid UTF-8 raise the library's error.
-    static json levelDocument(const LevelContents& level);
+    // The level and object-init texts, streamed without building a document, in the form of
+    // serialize. Strings that are not valid UTF-8 raise the library's error.
     static std::string levelText(const LevelContents& level);
+    static std::string objectInitText(const std::vector<shapeProp>& shapes, const std::vector<materialProp>& materials,
+                                      const std::vector<std::string>& sounds);
 
     // --- Level reader ---------------------------------------------------------------
     // Reads project/Levels/level.json into the outputs; on failure they stay as they were.

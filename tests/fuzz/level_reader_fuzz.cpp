@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/saveLoad.h"
+#include "tests/core/level_document.h"
 
 using json = nlohmann::json;
 
@@ -16,7 +17,7 @@ std::string Written(const saveLoad::LevelContents& level) {
     json shapes = json::array();
     for (const shapeProp& s : level.shapes) {
         if (!saveLoad::nonFiniteRefusal(s).empty()) return "";
-        json object = saveLoad::shapeToJson(s);
+        json object = oracle::ShapeDocument(s);
         object.erase("meshId");
         shapes.push_back(std::move(object));
     }
