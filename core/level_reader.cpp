@@ -248,8 +248,12 @@ int32_t saveLoad::readShapeType(const json& value) {
 }
 
 saveLoad::LevelContents saveLoad::convertLevel(const json& document, int32_t shadowMap, const std::string& uiPath,
-                                               const std::vector<materialProp>* keptMaterials,
+                                               MissingLists missing, const std::vector<materialProp>* keptMaterials,
                                                const std::vector<std::string>* keptSounds) {
+    if (missing == MissingLists::Reset) {
+        keptMaterials = nullptr;
+        keptSounds = nullptr;
+    }
     const json* shapes = Member(document, "shapes");
     if (!shapes || !shapes->is_array()) ThrowTypeError("Level file must contain a shapes array");
 
@@ -306,7 +310,7 @@ void saveLoad::assignLevel(LevelContents&& level, std::vector<shapeProp>& scene,
 void saveLoad::FileLoader(const json& document, std::vector<shapeProp>& scene, std::string& abi, int32_t& shadowMap,
                           std::vector<int32_t>& objects, std::string& uiPath, std::vector<materialProp>& materials,
                           std::vector<std::string>& sounds, std::string& fontPath) {
-    assignLevel(convertLevel(document, shadowMap, uiPath, nullptr, nullptr), scene, abi, shadowMap, objects, uiPath,
+    assignLevel(convertLevel(document, shadowMap, uiPath, MissingLists::Reset), scene, abi, shadowMap, objects, uiPath,
                 &materials, &sounds, fontPath);
 }
 
