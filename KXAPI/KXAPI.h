@@ -8,7 +8,7 @@
  *
  * Host functions that fail return false (FindObject: KXAPI_INVALID_ID) and change nothing.
  * Texts the host writes go into 256-byte buffers that it always terminates. Texts a module
- * passes as names must be terminated within KXAPI_TEXT_SIZE bytes.
+ * passes (names, level names, log messages) are zero-terminated and may have any length.
  */
 #ifndef KXAPI_H
 #define KXAPI_H

@@ -14,5 +14,7 @@ enum class ReplaceResult {
 
 // On any failure the old file (if any) is unchanged and no temporary file remains; error, when
 // given, receives the errno of the failure. A link keeps pointing at the file it names. The new
-// file keeps an existing file's mode (and its owner where that is allowed).
+// file keeps an existing file's mode (and its owner where that is allowed). The temporary file
+// has a short name of its own (".kx-save-XXXXXX"), so every name the file system allows can be
+// replaced; temporary files that a crashed writer left in the folder are removed first.
 ReplaceResult ReplaceFileContent(const std::filesystem::path& path, std::string_view text, int* error = nullptr);

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/file_read.h"
+
 namespace meshImport {
 namespace {
 
@@ -33,6 +35,22 @@ bool NoFileRead(std::vector<unsigned char>*, std::string* err, const std::string
     return false;
 }
 bool NoFileWrite(std::string*, const std::string&, const std::vector<unsigned char>&, void*) { return false; }
+
+// External buffers must be regular files: a FIFO or device is refused instead of blocking.
+bool RegularFileExists(const std::string& path, void*) {
+    RegularFile file;
+    return file.Open(path) == ReadResult::Ok;
+}
+bool RegularFileRead(std::vector<unsigned char>* out, std::string* err, const std::string& path, void*) {
+    RegularFile file;
+    ReadResult result = file.Open(path);
+    if (result == ReadResult::Ok) {
+        out->resize(file.Size());
+        result = file.Read(reinterpret_cast<char*>(out->data()), out->size());
+    }
+    if (result != ReadResult::Ok && err) *err += path + ": " + ReadFailureText(result, file.Error()) + "\n";
+    return result == ReadResult::Ok;
+}
 
 // The JSON chunk of a GLB file, after checking that the header and both chunks lie inside the
 // file (the library's own check lets the binary chunk's payload run 8 bytes past the end).
@@ -111,7 +129,10 @@ bool LoadGltfModel(std::string_view bytes, const std::string& baseDir, tinygltf:
 
     tinygltf::TinyGLTF loader;
     loader.SetImageLoader(KeepImageUnloaded, nullptr);
-    if (baseDir.empty()) loader.SetFsCallbacks({NoFileExists, SamePath, NoFileRead, NoFileWrite, nullptr});
+    if (baseDir.empty())
+        loader.SetFsCallbacks({NoFileExists, SamePath, NoFileRead, NoFileWrite, nullptr});
+    else
+        loader.SetFsCallbacks({RegularFileExists, SamePath, RegularFileRead, NoFileWrite, nullptr});
     std::string err, warn;
     const auto* data = reinterpret_cast<const unsigned char*>(document.data());
     const auto size = static_cast<unsigned int>(document.size());

@@ -3,9 +3,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <optional>
 
+#include "core/file_read.h"
 #include "core/json_values.h"
 #include "core/saveLoad.h"
 
@@ -247,8 +248,12 @@ int32_t saveLoad::readShapeType(const json& value) {
 }
 
 saveLoad::LevelContents saveLoad::convertLevel(const json& document, int32_t shadowMap, const std::string& uiPath,
-                                               const std::vector<materialProp>* keptMaterials,
+                                               MissingLists missing, const std::vector<materialProp>* keptMaterials,
                                                const std::vector<std::string>* keptSounds) {
+    if (missing == MissingLists::Reset) {
+        keptMaterials = nullptr;
+        keptSounds = nullptr;
+    }
     const json* shapes = Member(document, "shapes");
     if (!shapes || !shapes->is_array()) ThrowTypeError("Level file must contain a shapes array");
 
@@ -305,7 +310,7 @@ void saveLoad::assignLevel(LevelContents&& level, std::vector<shapeProp>& scene,
 void saveLoad::FileLoader(const json& document, std::vector<shapeProp>& scene, std::string& abi, int32_t& shadowMap,
                           std::vector<int32_t>& objects, std::string& uiPath, std::vector<materialProp>& materials,
                           std::vector<std::string>& sounds, std::string& fontPath) {
-    assignLevel(convertLevel(document, shadowMap, uiPath, nullptr, nullptr), scene, abi, shadowMap, objects, uiPath,
+    assignLevel(convertLevel(document, shadowMap, uiPath, MissingLists::Reset), scene, abi, shadowMap, objects, uiPath,
                 &materials, &sounds, fontPath);
 }
 
@@ -317,13 +322,20 @@ void saveLoad::loadLevelWith(const std::string& project, const std::string& leve
         return;
     }
     const std::filesystem::path path = levelPath(project, level);
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) {
+    std::string text;
+    int error = 0;
+    const ReadResult read = ReadRegularFile(path, text, &error);
+    if (read == ReadResult::OpenFailed) {
         fail("Failed to open level file: " + path.string());
+        return;
+    }
+    if (read != ReadResult::Ok) {
+        fail("Invalid level file: " + ReadFailureText(read, error) + ": " + path.string());
         return;
     }
     try {
         json document;
+        std::istringstream in(std::move(text));
         in >> document;
         convert(document);
     } catch (const json::exception& e) {

@@ -1,6 +1,6 @@
-// The level file text streamed from the scene, without building the document first: the
-// large per-shape arrays go straight to text. Keys are written in the ascending byte order
-// that the library's default object gives them.
+// The level and object-init file texts streamed from the scene, without building a document
+// first: the large per-shape arrays go straight to text. Keys are written in the ascending
+// byte order that the library's default object gives them. The one encoder of the shape object.
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -117,6 +117,28 @@ std::string saveLoad::levelText(const LevelContents& level) {
     w.key("sounds");
     w.beginArray();
     for (const std::string& sound : level.sounds) w.text(sound);
+    w.end();
+    w.key("version");
+    w.number(int32_t{0});
+    w.end();
+    return out;
+}
+
+std::string saveLoad::objectInitText(const std::vector<shapeProp>& shapes, const std::vector<materialProp>& materials,
+                                     const std::vector<std::string>& sounds) {
+    std::string out;
+    out.reserve(SizeEstimate(shapes));
+    jsonText::Writer w(out);
+    w.beginObject();
+    w.key("materials");
+    w.value(materialsToJson(materials));
+    w.key("shapes");
+    w.beginArray();
+    for (const shapeProp& s : shapes) Shape(w, s);
+    w.end();
+    w.key("sounds");
+    w.beginArray();
+    for (const std::string& sound : sounds) w.text(sound);
     w.end();
     w.key("version");
     w.number(int32_t{0});

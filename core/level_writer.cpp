@@ -116,33 +116,6 @@ json saveLoad::materialsToJson(const std::vector<materialProp>& materials) {
     return array;
 }
 
-json saveLoad::shapeToJson(const shapeProp& s) {
-    json object = json::object();
-    object["MatAssignments"] = matAssignmentsToJson(s.MatAssignments);
-    object["MatZones"] = matZonesToJson(s.MatZones);
-    object["UV"] = float2ArrayToJson(s.UV);
-    object["VColors"] = float3ArrayToJson(s.VColors);
-    object["color"] = float3ToJson(s.color);
-    object["gltfAnimationData"] = animationDataToJson(s);
-    json indices = EmptyArray(s.indices.size());
-    for (uint32_t index : s.indices) indices.push_back(index);
-    object["indices"] = std::move(indices);
-    object["lightDirection"] = float3ToJson(s.lightDirection);
-    object["lightIntensity"] = Number(s.lightIntensity);
-    object["lightRange"] = Number(s.lightRange);
-    object["mass"] = Number(s.mass);
-    object["meshId"] = s.meshId;
-    object["name"] = s.name;
-    object["physics"] = s.physics;
-    object["position"] = float3ToJson(s.position);
-    object["rotation"] = float3ToJson(s.rotation);
-    object["scale"] = float3ToJson(s.scale);
-    object["type"] = s.type;
-    object["vert"] = float4ArrayToJson(s.vert);
-    object["wrapType"] = s.wrapType;
-    return object;
-}
-
 std::string saveLoad::nonFiniteRefusal(const shapeProp& shape) {
     return ShapeFinite(shape) ? std::string() : "Cannot save shape with non-finite values: " + shape.name;
 }
@@ -201,22 +174,6 @@ std::string saveLoad::levelRefusal(const std::vector<shapeProp>& shapes, const s
         if (std::string refusal = nonFiniteRefusal(s); !refusal.empty()) return refusal;
     }
     return nonFiniteRefusal(materials);
-}
-
-json saveLoad::levelDocument(const LevelContents& level) {
-    json document = json::object();
-    document["version"] = 0;
-    json shapeArray = EmptyArray(level.shapes.size());
-    for (const shapeProp& s : level.shapes) shapeArray.push_back(shapeToJson(s));
-    document["shapes"] = std::move(shapeArray);
-    document["ABI"] = level.abi;
-    document["shadowMapSize"] = level.shadowMap;
-    document["Objects"] = level.objects;
-    document["UIPath"] = level.uiPath;
-    document["fontPath"] = level.fontPath;
-    document["materials"] = materialsToJson(level.materials);
-    document["sounds"] = level.sounds;
-    return document;
 }
 
 void saveLoad::FileSaver(std::vector<shapeProp> shapes, std::string project, std::string level, std::string abi,

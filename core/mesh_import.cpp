@@ -1,10 +1,10 @@
 // saveLoad::ImportMesh: dispatch by extension, whole-file reading and the all-or-nothing commit.
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <new>
 #include <stdexcept>
 
+#include "core/file_read.h"
 #include "core/mesh_import.h"
 #include "core/saveLoad.h"
 
@@ -27,20 +27,13 @@ struct FileBytes {
     std::string_view View() const { return {data.get(), size}; }
 };
 
-bool ReadWholeFile(std::ifstream& in, FileBytes& out) {
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (!in || size < 0) return false;
-    in.seekg(0, std::ios::beg);
-    out.data = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(size));
-    out.size = static_cast<size_t>(size);
-    in.read(out.data.get(), size);
-    return static_cast<bool>(in) && in.gcount() == size;
-}
-
+// Reads a regular file whole; folders, FIFOs and devices are refused without blocking.
 bool ReadWholeFile(const std::string& path, FileBytes& out) {
-    std::ifstream in(path, std::ios::binary);
-    return in.is_open() && ReadWholeFile(in, out);
+    RegularFile file;
+    if (file.Open(path) != ReadResult::Ok) return false;
+    out.data = std::make_unique_for_overwrite<char[]>(file.Size());
+    out.size = file.Size();
+    return file.Read(out.data.get(), out.size) == ReadResult::Ok;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -48,16 +41,38 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
 }
 
-// Registers the file as a shape type and moves the geometry into the shape. The append is the
-// only step that can fail, and it comes first.
-void CommitMesh(meshImport::MeshData& mesh, const std::string& fileName, shapeProp& shape) {
+// The imported parts of a shape, held apart until they are known to be savable.
+shapeProp Imported(meshImport::MeshData& mesh) {
+    shapeProp imported;
+    imported.vert = std::move(mesh.vert);
+    imported.indices = std::move(mesh.indices);
+    imported.VColors = std::move(mesh.VColors);
+    imported.UV = std::move(mesh.UV);
+    imported.MatZones = std::move(mesh.MatZones);
+    imported.MatAssignments = std::move(mesh.MatAssignments);
+    return imported;
+}
+
+// Registers the file as a shape type and moves the imported parts into the shape, unless they
+// hold a value the level writer refuses (NaN, infinity). The append is the only step that can
+// fail, and it comes first. An OBJ file leaves the glTF parts of the shape as they are.
+bool CommitMesh(shapeProp&& imported, const std::string& fileName, shapeProp& shape, bool gltf) {
+    if (!saveLoad::nonFiniteRefusal(imported).empty()) return false;
     shape.type = type.Append(fileName);
-    shape.vert = std::move(mesh.vert);
-    shape.indices = std::move(mesh.indices);
-    shape.VColors = std::move(mesh.VColors);
-    shape.UV = std::move(mesh.UV);
-    shape.MatZones = std::move(mesh.MatZones);
-    shape.MatAssignments = std::move(mesh.MatAssignments);
+    shape.vert = std::move(imported.vert);
+    shape.indices = std::move(imported.indices);
+    shape.VColors = std::move(imported.VColors);
+    shape.UV = std::move(imported.UV);
+    shape.MatZones = std::move(imported.MatZones);
+    shape.MatAssignments = std::move(imported.MatAssignments);
+    if (!gltf) return true;
+    shape.nodes = std::move(imported.nodes);
+    shape.scenes = std::move(imported.scenes);
+    shape.skins = std::move(imported.skins);
+    shape.bones = std::move(imported.bones);
+    shape.animations = std::move(imported.animations);
+    shape.activeSceneIndex = imported.activeSceneIndex;
+    return true;
 }
 
 }  // namespace
@@ -67,14 +82,12 @@ bool saveLoad::ImportMesh(const std::string& path, shapeProp& shape, gfx::Device
     const std::string ext = Extension(fileName);
     if (ext == ".gltf" || ext == ".glb" || ext == ".GLTF" || ext == ".GLB") return importGltfMesh(path, shape);
     try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in.is_open() || ext != ".obj") return false;
+        if (ext != ".obj") return false;
         FileBytes text;
         meshImport::MeshData mesh;
-        if (!ReadWholeFile(in, text) || !meshImport::ReadObj(text.View(), mesh)) return false;
+        if (!ReadWholeFile(path, text) || !meshImport::ReadObj(text.View(), mesh)) return false;
         mesh.MatAssignments.clear();
-        CommitMesh(mesh, fileName, shape);
-        return true;
+        return CommitMesh(Imported(mesh), fileName, shape, false);
     } catch (const std::bad_alloc&) {
         return false;
     } catch (const std::length_error&) {
@@ -88,14 +101,14 @@ bool saveLoad::importGltfMesh(const std::string& path, shapeProp& shape) {
         meshImport::GltfData data;
         if (path.empty() || !ReadWholeFile(path, bytes) || !meshImport::ReadGltf(bytes.View(), FolderOf(path), data))
             return false;
-        CommitMesh(data.mesh, FileName(path), shape);
-        shape.nodes = std::move(data.nodes);
-        shape.scenes = std::move(data.scenes);
-        shape.skins = std::move(data.skins);
-        shape.bones = std::move(data.bones);
-        shape.animations = std::move(data.animations);
-        shape.activeSceneIndex = data.activeSceneIndex;
-        return true;
+        shapeProp imported = Imported(data.mesh);
+        imported.nodes = std::move(data.nodes);
+        imported.scenes = std::move(data.scenes);
+        imported.skins = std::move(data.skins);
+        imported.bones = std::move(data.bones);
+        imported.animations = std::move(data.animations);
+        imported.activeSceneIndex = data.activeSceneIndex;
+        return CommitMesh(std::move(imported), FileName(path), shape, true);
     } catch (const std::bad_alloc&) {
         return false;
     } catch (const std::length_error&) {

@@ -1,10 +1,12 @@
 // The project folder, the project settings file, the level creator and the object-init file.
 #include <cstring>
-#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <system_error>
 
+#include "core/file_read.h"
 #include "core/file_replace.h"
+#include "core/json_values.h"
 #include "core/saveLoad.h"
 
 using json = nlohmann::json;
@@ -18,6 +20,8 @@ constexpr const char* kSettingsCreate = "Project Settings Create";
 constexpr const char* kSettingsRead = "Project Settings Read";
 constexpr const char* kLevelCreation = "Level Creation";
 constexpr const char* kNoProject = "Project name must not be empty";
+// Far above what imports reach; keeps a hostile file from sizing the shape-type list.
+constexpr int32_t kMaxTemplateType = 1 << 20;
 
 fs::path ProjectFile(const std::string& project, const char* suffix) {
     const fs::path folder(project);
@@ -95,8 +99,15 @@ bool saveLoad::parseProjectSettings(std::istream& in, std::string& level, std::s
 }
 
 std::string saveLoad::PSLReader(const std::string& project, ErrorHandler) {
-    std::ifstream in(projectSettingsPath(project), std::ios::binary);
-    if (!in.is_open()) ErrorHandler::ShowFatalError(kSettingsRead, "Can't open project settings");
+    const fs::path path = projectSettingsPath(project);
+    std::string text;
+    int cause = 0;
+    const ReadResult read = ReadRegularFile(path, text, &cause);
+    if (read == ReadResult::OpenFailed) ErrorHandler::ShowFatalError(kSettingsRead, "Can't open project settings");
+    if (read != ReadResult::Ok)
+        ErrorHandler::ShowFatalError(kSettingsRead,
+                                     "Can't read project settings: " + ReadFailureText(read, cause) + ": " + path.string());
+    std::istringstream in(std::move(text));
     std::string level, error;
     if (!parseProjectSettings(in, level, error)) ErrorHandler::ShowFatalError(kSettingsRead, error);
     return level;
@@ -142,25 +153,19 @@ void saveLoad::saveOInit(const std::vector<shapeProp>& shapes, const std::vector
     }
     try {
         DirectoriesChecker(project);
-        json document = json::object();
-        document["version"] = 0;
-        json templates = json::array();
         for (const shapeProp& s : shapes) {
             if (std::string refusal = nonFiniteRefusal(s); !refusal.empty()) {
                 fail(std::move(refusal));
                 return;
             }
-            templates.push_back(shapeToJson(s));
         }
-        document["shapes"] = std::move(templates);
         if (std::string refusal = nonFiniteRefusal(materials); !refusal.empty()) {
             fail(std::move(refusal));
             return;
         }
-        document["materials"] = materialsToJson(materials);
-        document["sounds"] = sounds;
+        const std::string text = objectInitText(shapes, materials, sounds);
         const fs::path path = objectInitPath(project);
-        switch (ReplaceFileContent(path, serialize(document))) {
+        switch (ReplaceFileContent(path, text)) {
             case ReplaceResult::Ok: break;
             case ReplaceResult::OpenFailed:
             case ReplaceResult::RenameFailed:
@@ -190,15 +195,33 @@ void saveLoad::loadOInit(std::vector<shapeProp>& shapes, std::vector<materialPro
         fail("Failed to check Object Init file: " + ec.message());
         return;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) {
+    std::string text;
+    int cause = 0;
+    const ReadResult read = ReadRegularFile(path, text, &cause);
+    if (read == ReadResult::OpenFailed) {
         fail("Failed to open Object Init file: " + path.string());
+        return;
+    }
+    if (read != ReadResult::Ok) {
+        fail("Invalid Object Init file: " + ReadFailureText(read, cause) + ": " + path.string());
         return;
     }
     try {
         json document;
+        std::istringstream in(std::move(text));
         in >> document;
-        readOInitDocument(document, shapes, materials, sounds);
+        std::vector<shapeProp> readShapes;
+        std::vector<materialProp> readMaterials;
+        std::vector<std::string> readSounds;
+        readOInitDocument(document, readShapes, readMaterials, readSounds);
+        // Imported templates keep their types: the next import must get a type none of them has.
+        for (const shapeProp& s : readShapes)
+            if (s.type > kMaxTemplateType) jsonValue::ThrowOutOfRange("Shape type is outside the supported range");
+        for (const shapeProp& s : readShapes)
+            if (s.type > kSkybox) type.Cover(static_cast<size_t>(s.type), s.name);
+        shapes = std::move(readShapes);
+        materials = std::move(readMaterials);
+        sounds = std::move(readSounds);
     } catch (const json::exception& e) {
         fail(std::string("Invalid Object Init file: ") + e.what());
     }

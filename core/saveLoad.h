@@ -47,8 +47,6 @@ public:
     static json materialToJson(const materialProp& material);
     static json materialsToJson(const std::vector<materialProp>& materials);
     static json animationDataToJson(const shapeProp& shape);
-    // The 20-key shape object shared by the level and object-init files.
-    static json shapeToJson(const shapeProp& shape);
     // A refusal text when the shape or material holds a NaN or infinity (no JSON form), else "".
     static std::string nonFiniteRefusal(const shapeProp& shape);
     static std::string nonFiniteRefusal(const materialProp& material);
@@ -60,12 +58,21 @@ public:
     static std::string levelRefusal(const std::vector<shapeProp>& shapes, const std::vector<materialProp>& materials);
 
     struct LevelContents;
-    // The level document, and its text streamed without building the document: equal to
-    // serialize(levelDocument(level)). Strings that are not valid UTF-8 raise the library's error.
-    static json levelDocument(const LevelContents& level);
+    // The level and object-init texts, streamed without building a document, in the form of
+    // serialize. Strings that are not valid UTF-8 raise the library's error.
     static std::string levelText(const LevelContents& level);
+    static std::string objectInitText(const std::vector<shapeProp>& shapes, const std::vector<materialProp>& materials,
+                                      const std::vector<std::string>& sounds);
 
     // --- Level reader ---------------------------------------------------------------
+    // What a level without "materials" or "sounds" leaves in that list. The two readers differ
+    // only in this, and the way each takes the two lists selects it.
+    enum class MissingLists {
+        Reset,  // the Default material alone, no sounds: the editor's reader (lists by reference)
+        Keep,   // the lists passed in: the player's reader (lists by pointer, defined in runtime/)
+    };
+
+    // The editor's reader (MissingLists::Reset).
     // Reads project/Levels/level.json into the outputs; on failure they stay as they were.
     void loadLevel(std::vector<shapeProp>& scene, const std::string& project, const std::string& level,
                    std::string& abi, int32_t& shadowMap, std::vector<int32_t>& objects, std::string& uiPath,
@@ -76,8 +83,8 @@ public:
                     std::vector<int32_t>& objects, std::string& uiPath, std::vector<materialProp>& materials,
                     std::vector<std::string>& sounds, std::string& fontPath);
 
-    // The player's variants (defined in runtime/): a document without "materials" or
-    // "sounds" keeps the list passed; a null pointer means that list is neither read nor written.
+    // The player's reader (MissingLists::Keep): a null pointer means that list is neither read
+    // nor written.
     void loadLevel(std::vector<shapeProp>& scene, const std::string& project, const std::string& level,
                    std::string& abi, int32_t& shadowMap, std::vector<int32_t>& objects, std::string& uiPath,
                    std::string& fontPath, std::vector<materialProp>* materials, std::vector<std::string>* sounds);
@@ -96,12 +103,13 @@ public:
         std::vector<std::string> sounds;
         std::string fontPath;
     };
-    // The conversion shared by both readers. A document without "materials" starts from
-    // keptMaterials when given and not empty (else the Default material); one without
-    // "sounds" keeps keptSounds when given (else none).
+    // The conversion shared by both readers. With MissingLists::Keep a document without
+    // "materials" starts from keptMaterials when given and not empty (else the Default
+    // material), and one without "sounds" keeps keptSounds when given (else none); with
+    // MissingLists::Reset the kept lists are not looked at.
     static LevelContents convertLevel(const json& document, int32_t shadowMap, const std::string& uiPath,
-                                      const std::vector<materialProp>* keptMaterials,
-                                      const std::vector<std::string>* keptSounds);
+                                      MissingLists missing, const std::vector<materialProp>* keptMaterials = nullptr,
+                                      const std::vector<std::string>* keptSounds = nullptr);
     // Replaces the outputs with a converted level; a null list pointer leaves that list alone.
     static void assignLevel(LevelContents&& level, std::vector<shapeProp>& scene, std::string& abi,
                             int32_t& shadowMap, std::vector<int32_t>& objects, std::string& uiPath,

@@ -40,3 +40,9 @@ void ShapeTypeList::Truncate(size_t size) {
     std::lock_guard lock(mutex_);
     if (size < names_.size()) names_.resize(size);
 }
+
+void ShapeTypeList::Cover(size_t index, const std::string& name) {
+    std::lock_guard lock(mutex_);
+    if (index >= names_.size()) names_.resize(index + 1);
+    if (names_[index].empty()) names_[index] = name;
+}

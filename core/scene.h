@@ -176,6 +176,8 @@ public:
     std::vector<std::string> Snapshot() const;
     // Drops entries from the end until size entries remain.
     void Truncate(size_t size);
+    // Names the entry at index unless it has a name; entries added before it stay empty.
+    void Cover(size_t index, const std::string& name);
 
 private:
     mutable std::mutex mutex_;

@@ -1,5 +1,7 @@
 #include "runtime/camera.h"
 
+#include <initializer_list>
+
 CameraState c;
 
 namespace camera {
@@ -18,7 +20,14 @@ float4x4 Projection(float fovDegrees, int width, int height) {
 
 float4x4 View(const CameraState& cam) {
     const float3 f = cam.forward / length(cam.forward);
-    const float3 s = cross(cam.up, f) / length(cross(cam.up, f));
+    // Looking along the up vector leaves no side direction: another up gives one, screen-up
+    // then points along +Z (or +X when looking along Z).
+    float3 side = cross(cam.up, f);
+    for (const float3 up : {float3{0, 0, 1}, float3{1, 0, 0}}) {
+        if (dot(side, side) > 1e-12f) break;
+        side = cross(up, f);
+    }
+    const float3 s = side / length(side);
     const float3 u = cross(f, s);
     const float3 p = cam.position;
     return {s.x, u.x, f.x, 0,  //

@@ -8,11 +8,9 @@ namespace KXAPIHost {
 namespace {
 
 CameraState* Camera(void* ctx) {
-    Context* c = static_cast<Context*>(ctx);
+    Context* c = Ctx(ctx);
     return c ? c->camera : nullptr;
 }
-
-bool Finite3(const float* v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
 
 constexpr float kMinSquaredLength = 1e-8f;
 constexpr float kDegreesToRadians = 0.017453292f;

@@ -1,6 +1,7 @@
 // The player's state behind the context pointer of the module host table.
 #pragma once
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,12 @@ struct Context {
     // Host-side lookup cache of the scene; the object functions keep it current.
     SceneIndex index;
 };
+
+// The context behind a module's context pointer (null stays null).
+inline Context* Ctx(void* ctx) { return static_cast<Context*>(ctx); }
+
+// Three finite floats, as every vector argument of the host must be.
+inline bool Finite3(const float* v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
 
 // A context on main's scene, materials and sounds, the window, the camera `c` and the
 // windowState globals. The audio and user-interface fields are filled by their owners.

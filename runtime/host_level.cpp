@@ -1,5 +1,6 @@
 // Host functions on the level and logging.
 #include <cstdio>
+#include <string>
 
 #include "core/saveLoad.h"
 #include "core/template_shapes.h"
@@ -9,12 +10,13 @@
 
 namespace KXAPIHost {
 
+// Whole messages of any length, as one line.
 void Log(void*, const char* message) {
-    const auto text = BoundedText(message, kLogMessageLimit);
-    if (!text) return;
-    std::fputs("[KXAPI] ", stdout);
-    std::fwrite(text->data(), 1, text->size(), stdout);
-    std::fputc('\n', stdout);
+    if (!message) return;
+    std::string line = "[KXAPI] ";
+    line += message;
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
 }
 
 bool GetLevelName(void* ctx, char* out) {

@@ -1,5 +1,4 @@
 // Host functions on scene objects.
-#include <cmath>
 #include <limits>
 
 #include "runtime/host_context.h"
@@ -9,8 +8,6 @@
 namespace KXAPIHost {
 namespace {
 
-Context* Ctx(void* ctx) { return static_cast<Context*>(ctx); }
-
 // The first object with the id, or null.
 shapeProp* Object(void* ctx, uint64_t id) {
     Context* c = Ctx(ctx);
@@ -18,8 +15,6 @@ shapeProp* Object(void* ctx, uint64_t id) {
     const auto i = c->index.FindId(*c->scene, id);
     return i ? &(*c->scene)[*i] : nullptr;
 }
-
-bool Finite3(const float* v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
 
 bool Read3(void* ctx, uint64_t id, float* out, float3 shapeProp::*field) {
     if (!out) return false;
@@ -46,9 +41,8 @@ constexpr uint64_t kInt32Max = std::numeric_limits<int32_t>::max();
 
 uint64_t FindObject(void* ctx, const char* name) {
     Context* c = Ctx(ctx);
-    const auto text = BoundedText(name);
-    if (!c || !text || !c->scene) return KXAPI_INVALID_ID;
-    const auto i = c->index.FindName(*c->scene, *text);
+    if (!c || !name || !c->scene) return KXAPI_INVALID_ID;
+    const auto i = c->index.FindName(*c->scene, name);
     return i ? (*c->scene)[*i].meshId : KXAPI_INVALID_ID;
 }
 
@@ -76,11 +70,10 @@ bool GetActorType(void* ctx, uint64_t id, int* out) {
 }
 
 bool SetName(void* ctx, const char* name, const uint64_t* id) {
-    const auto text = BoundedText(name);
-    if (!text || !id) return false;
+    if (!name || !id) return false;
     shapeProp* object = Object(ctx, *id);
     if (!object) return false;
-    object->name = std::string(*text);
+    object->name = name;
     Ctx(ctx)->index.Invalidate();
     return true;
 }

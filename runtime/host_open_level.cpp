@@ -19,11 +19,10 @@ bool HasLevelFields(const Context& c) {
 }  // namespace
 
 bool OpenLevel(void* ctx, const char* levelName) {
-    Context* c = static_cast<Context*>(ctx);
-    const auto name = BoundedText(levelName);
-    if (!c || !name || name->empty() || !HasLevelFields(*c)) return false;
+    Context* c = Ctx(ctx);
+    if (!c || !levelName || !*levelName || !HasLevelFields(*c)) return false;
 
-    const std::string level(*name);
+    const std::string level(levelName);
     std::string scratchFont;
     c->loader->loadLevel(*c->scene, *c->projectDirectory, level, *c->moduleFile, *c->shadowMapSize,
                          *c->objectCounters, *c->documentPath, c->fontPath ? *c->fontPath : scratchFont, c->materials,

@@ -7,7 +7,7 @@ using json = nlohmann::json;
 void saveLoad::FileLoader(const json& document, std::vector<shapeProp>& scene, std::string& abi, int32_t& shadowMap,
                           std::vector<int32_t>& objects, std::string& uiPath, std::vector<materialProp>* materials,
                           std::vector<std::string>* sounds, std::string& fontPath) {
-    assignLevel(convertLevel(document, shadowMap, uiPath, materials, sounds), scene, abi, shadowMap, objects, uiPath,
+    assignLevel(convertLevel(document, shadowMap, uiPath, MissingLists::Keep, materials, sounds), scene, abi, shadowMap, objects, uiPath,
                 materials, sounds, fontPath);
 }
 

@@ -1,8 +1,13 @@
 #include "core/file_replace.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <vector>
 
 #include <cerrno>
 #include <fstream>
@@ -68,4 +73,29 @@ TEST_F(FileReplace, ReportsWhyItCouldNotStart) {
     EXPECT_NE(error, 0);
     EXPECT_TRUE(fs::is_directory(dir / "taken"));
     EXPECT_EQ(Entries(), 1u);
+}
+
+// The longest name a folder can hold is replaced like any other.
+TEST_F(FileReplace, NamesUpToTheFileSystemLimit) {
+    const fs::path file = dir / (std::string(250, 'n') + ".json");
+    EXPECT_EQ(ReplaceFileContent(file, "first"), ReplaceResult::Ok);
+    EXPECT_EQ(ReplaceFileContent(file, "second"), ReplaceResult::Ok);
+    EXPECT_EQ(Read(file), "second");
+    EXPECT_EQ(Entries(), 1u);
+}
+
+// Temporary files left by a crashed save go with the next save into the folder; one that a
+// live writer holds, and files of other names, stay.
+TEST_F(FileReplace, AbandonedTemporaryFilesAreRemoved) {
+    for (const char* name : {".kx-save-abc123", ".L.json.tmp-Zx81Qa", ".kx-save-held01", "notes.txt", ".kx-save-"})
+        std::ofstream(dir / name) << "x";
+    const int held = ::open((dir / ".kx-save-held01").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    EXPECT_EQ(ReplaceFileContent(dir / "L.json", "level"), ReplaceResult::Ok);
+    ::close(held);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".kx-save-", ".kx-save-held01", "L.json", "notes.txt"}));
 }

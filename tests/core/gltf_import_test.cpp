@@ -1,6 +1,8 @@
 // glTF and GLB import on small documents written by the test.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -360,3 +362,105 @@ TEST_F(GltfImport, NormalizedTexcoordsAndSmallIndices) {
 }
 
 }  // namespace
+
+// A triangle skinned by two joints, with inverse bind matrices and one animation clip.
+Doc Rigged(float uv, float weight, float inverseBind, float time, float value) {
+    Doc d = Animated("LINEAR", 2, 2, "VEC3", {{"node", 1}, {"path", "translation"}});
+    auto& attributes = d.j["meshes"][0]["primitives"][0]["attributes"];
+    attributes["TEXCOORD_0"] = d.Floats({0, 0, 1, 0, 0, uv}, "VEC2", 3);
+    attributes["JOINTS_0"] = d.Accessor(std::vector<uint8_t>{0, 1, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0}, kUByte, "VEC4", 3);
+    attributes["WEIGHTS_0"] = d.Floats({0.5f, 0.5f, 0, 0, 1, 0, 0, 0, weight, 0, 0, 0}, "VEC4", 3);
+    std::vector<float> binds(32, 0.0f);
+    for (int i = 0; i < 4; ++i) binds[i * 5] = binds[16 + i * 5] = 1;
+    binds[17] = inverseBind;
+    d.j["skins"] = {{{"joints", {1, 2}}, {"inverseBindMatrices", d.Floats(binds, "MAT4", 2)}}};
+    d.j["nodes"] = {{{"mesh", 0}, {"skin", 0}}, {{"name", "j0"}}, {{"name", "j1"}}};
+    // The clip's times and values are the last two accessors Animated wrote before these.
+    const std::vector<float> times{0.25f, time};
+    const std::vector<float> values{0, 0, 0, value, 0, 0};
+    d.j["animations"][0]["samplers"][0]["input"] = d.Floats(times, "SCALAR", 2);
+    d.j["animations"][0]["samplers"][0]["output"] = d.Floats(values, "VEC3", 2);
+    return d;
+}
+
+// A value a level cannot hold is refused where it enters: the shape and the type list stay.
+TEST_F(GltfImport, NonFiniteValuesAreRefused) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        Doc doc;
+    };
+    const auto node = [](const char* key, json value) {
+        Doc d = Rigged(1, 1, 1, 1, 1);
+        d.j["nodes"][1][key] = value;
+        return d;
+    };
+    std::vector<double> matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    matrix[12] = 1e39;
+    const Case cases[] = {
+        {"texture coordinate", Rigged(kInf, 1, 1, 1, 1)},
+        {"bone weight", Rigged(1, kInf, 1, 1, 1)},
+        {"inverse bind matrix", Rigged(1, 1, -kInf, 1, 1)},
+        {"animation time", Rigged(1, 1, 1, kInf, 1)},
+        {"animation value", Rigged(1, 1, 1, 1, kNaN)},
+        {"node translation beyond the float range", node("translation", {0, 1e39, 0})},
+        {"node rotation beyond the float range", node("rotation", {0, 0, -1e300, 1})},
+        {"node scale beyond the float range", node("scale", {1, 1, 3.5e38})},
+        {"node matrix beyond the float range", node("matrix", matrix)},
+    };
+    for (const Case& c : cases) {
+        Doc d = c.doc;
+        ExpectRefused(d.Text(), c.what);
+    }
+
+    // The control: the same model with finite values imports and saves.
+    Doc clean = Rigged(1, 1, 1, 1, 1);
+    clean.j["nodes"][1]["translation"] = {0, 3.4e38, 0};
+    shapeProp s;
+    ASSERT_TRUE(Import("rigged.gltf", clean.Text(), s));
+    EXPECT_EQ(s.bones.size(), 2u);
+    EXPECT_EQ(s.animations.size(), 1u);
+    EXPECT_EQ(s.UV.size(), 3u);
+    s.MatAssignments[-1] = 0;
+    saveLoad io;
+    const std::string project = (dir / "project").string();
+    io.saveLevel({s}, project, "Rigged", "", 1024, {}, "", "", {materialProp{}}, {});
+    EXPECT_FALSE(io.failed) << io.message;
+}
+
+// A model or an external buffer that is a folder or a FIFO is refused at once.
+TEST_F(GltfImport, OnlyRegularFilesAreRead) {
+    const auto fifo = [&](const std::string& name) {
+        const auto path = dir / name;
+        std::filesystem::remove_all(path);
+        EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+        return path.string();
+    };
+    const auto folder = [&](const std::string& name) {
+        const auto path = dir / name;
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+        return path.string();
+    };
+    const auto before = type.Snapshot();
+    for (const std::string& path : {fifo("pipe.gltf"), fifo("pipe.glb"), fifo("pipe.obj"), folder("dir.gltf"),
+                                    folder("dir.obj")}) {
+        shapeProp s = SentinelShape();
+        EXPECT_FALSE(saveLoad::ImportMesh(path, s)) << path;
+        ExpectSentinel(s);
+    }
+    // A text document whose buffer names a FIFO, then a folder, then a real file.
+    Doc d = Triangle();
+    json j = d.j;
+    j["buffers"] = {{{"byteLength", d.bin.size()}, {"uri", "buffer.bin"}}};
+    fifo("buffer.bin");
+    ExpectRefused(j.dump(), "buffer is a FIFO");
+    folder("buffer.bin");
+    ExpectRefused(j.dump(), "buffer is a folder");
+    EXPECT_EQ(type.Snapshot(), before);
+    std::filesystem::remove_all(dir / "buffer.bin");
+    Write("buffer.bin", d.bin);
+    shapeProp s;
+    EXPECT_TRUE(Import("external.gltf", j.dump(), s));
+}

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <limits>
 
 #include "core/saveLoad.h"
 #include "tests/core/project_fixture.h"
@@ -8,6 +11,7 @@
 using fixture::LevelOutputs;
 using fixture::TempDir;
 using fixture::WriteFile;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -296,6 +300,57 @@ TEST(LevelReader, HostileDocumentsFailCleanly) {
         if (l.io.failed) {
             EXPECT_EQ(l.io.message.rfind(kInvalid, 0), 0u) << l.io.message;
             EXPECT_TRUE(l.out.Untouched());
+        } else {
+            for (const shapeProp& shape : l.out.scene) EXPECT_EQ(saveLoad::nonFiniteRefusal(shape), "");
+            EXPECT_EQ(saveLoad::nonFiniteRefusal(l.out.materials), "");
         }
+    }
+}
+
+// A number that only a double can hold would become infinity: every float field refuses it.
+TEST(LevelReader, NumbersBeyondTheFloatRangeAreRefused) {
+    const std::string refusal = kInvalid + "[json.exception.out_of_range.401] Number is outside the float range: ";
+    const std::vector<std::string> texts = {
+        Level(R"("vert": [[0, 1e39, 0, 1]])"),
+        Level(R"("UV": [[0, -1e39]])"),
+        Level(R"("VColors": [[1e39, 0, 0]])"),
+        Level(R"("position": [0, 0, 1e39])"),
+        Level(R"("rotation": [-1e39, 0, 0])"),
+        Level(R"("scale": [1, 1e39, 1])"),
+        Level(R"("lightIntensity": 1e39)"),
+        Level(R"("mass": -1e39)"),
+        Level("", R"("materials": [{"roughness": 1e39}])"),
+        Level("", R"("materials": [{"color": [1, 1e39, 1]}])"),
+        Level(R"("gltfAnimationData": {"nodes": [{"position": [0, 1e39, 0]}]})"),
+        Level(R"("gltfAnimationData": {"animations": [{"samplers": [{"inputTimes": [0, 1e39]}]}]})"),
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        Loaded l;
+        LoadText(l, text);
+        EXPECT_TRUE(l.io.failed);
+        EXPECT_EQ(l.io.message.rfind(refusal, 0), 0u) << l.io.message;
+        EXPECT_TRUE(l.out.Untouched());
+    }
+    Loaded l;  // the largest float still loads
+    LoadText(l, Level(R"("position": [3.4028234663852886e38, -3.4028234663852886e38, 0])"));
+    ASSERT_FALSE(l.io.failed) << l.io.message;
+    EXPECT_EQ(l.out.scene[0].position.x, std::numeric_limits<float>::max());
+}
+
+// A level path that is a folder or a FIFO fails in the reader's own words, at once.
+TEST(LevelReader, OnlyRegularFilesAreRead) {
+    TempDir dir;
+    const fs::path levels = dir.path() / "Levels";
+    fs::create_directories(levels / "Folder.json");
+    ASSERT_EQ(mkfifo((levels / "Fifo.json").c_str(), 0600), 0);
+    for (const char* name : {"Folder", "Fifo"}) {
+        SCOPED_TRACE(name);
+        saveLoad io;
+        LevelOutputs out;
+        out.Load(io, dir.str(), name);
+        EXPECT_TRUE(io.failed);
+        EXPECT_EQ(io.message, kInvalid + "not a regular file: " + (levels / (std::string(name) + ".json")).string());
+        EXPECT_TRUE(out.Untouched());
     }
 }

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "core/saveLoad.h"
+#include "tests/core/level_document.h"
 #include "tests/core/project_fixture.h"
 #include "tests/core/rigged_shape.h"
 
@@ -180,7 +181,7 @@ TEST(LevelText, EqualsTheDumpOfTheDocument) {
         level.abi = "libGame.so";
         level.uiPath = "ui.rml";
         c.fill(level);
-        const std::string expected = saveLoad::serialize(saveLoad::levelDocument(level));
+        const std::string expected = saveLoad::serialize(oracle::LevelDocument(level));
         EXPECT_EQ(Difference(saveLoad::levelText(level), expected), "");
 
         ASSERT_EQ(saveLoad::levelRefusal(level.shapes, level.materials), "");
@@ -195,6 +196,26 @@ TEST(LevelText, EqualsTheDumpOfTheDocument) {
 
 // Values the writer refuses still stream as the library writes them (null), and texts that
 // are not UTF-8 raise the library's own error for the first such text in file order.
+// The object-init file shares the shape encoder; its text equals the dump of its document.
+TEST(LevelText, ObjectInitTextEqualsTheDumpOfTheDocument) {
+    const std::vector<std::vector<shapeProp>> scenes = {{}, {Mesh("Cube")}, {EveryField(), Animated(), Mesh("c")}};
+    const std::vector<materialProp> materials = {materialProp{}, Material("Red", ""), Material("Tex", "Textures/t.png")};
+    for (const auto& shapes : scenes) {
+        SCOPED_TRACE(shapes.size());
+        for (const std::vector<std::string>& sounds : {std::vector<std::string>{}, {"Sounds/a.wav", "b"}}) {
+            EXPECT_EQ(Difference(saveLoad::objectInitText(shapes, materials, sounds),
+                                 saveLoad::serialize(oracle::ObjectInitDocument(shapes, materials, sounds))),
+                      "");
+        }
+        TempDir dir;
+        saveLoad io;
+        io.saveOInit(shapes, materials, {}, dir.str());
+        ASSERT_FALSE(io.failed) << io.message;
+        EXPECT_EQ(ReadFile(saveLoad::objectInitPath(dir.str())),
+                  saveLoad::serialize(oracle::ObjectInitDocument(shapes, materials, {})));
+    }
+}
+
 TEST(LevelText, RefusedValuesAndBadTextsAsTheLibrary) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
@@ -258,7 +279,7 @@ TEST(LevelText, RefusedValuesAndBadTextsAsTheLibrary) {
             streamError = e.what();
         }
         try {
-            dumped = saveLoad::serialize(saveLoad::levelDocument(level));
+            dumped = saveLoad::serialize(oracle::LevelDocument(level));
         } catch (const nlohmann::json::exception& e) {
             dumpError = e.what();
         }

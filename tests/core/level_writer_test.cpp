@@ -196,6 +196,26 @@ TEST(LevelWriter, EmptySceneAndNameForms) {
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "Levels" / "Level Ünï.json"));
 }
 
+// Any name the file system allows with ".json" appended saves, saves again and reloads.
+TEST(LevelWriter, LongestNamesSaveAndReload) {
+    TempDir dir;
+    for (size_t length : {239u, 250u}) {
+        const std::string name = std::string(length, 'L');
+        SCOPED_TRACE(length);
+        Level level;
+        saveLoad io;
+        level.Save(io, dir.str(), name);
+        ASSERT_FALSE(io.failed) << io.message;
+        level.Save(io, dir.str(), name);
+        ASSERT_FALSE(io.failed) << io.message;
+        fixture::LevelOutputs out;
+        out.Load(io, dir.str(), name);
+        EXPECT_FALSE(io.failed) << io.message;
+        EXPECT_EQ(out.scene.size(), level.shapes.size());
+    }
+    EXPECT_EQ(fixture::Entries(dir.path() / "Levels").size(), 2u);
+}
+
 // Every refusal leaves an existing level byte for byte and no stray file beside it.
 TEST(LevelWriter, RefusalsKeepTheOldFile) {
     const float nan = std::numeric_limits<float>::quiet_NaN();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 
 #include "core/saveLoad.h"
@@ -99,6 +102,20 @@ TEST(ProjectFilesDeathTest, FatalReports) {
                 "\\[Level Creation\\] FATAL ERROR: Can't create level file");
     EXPECT_EXIT((Quietly(), sl.PSCreator((dir.path() / "missing").string(), ErrorHandler{}, "A")),
                 testing::ExitedWithCode(1), "\\[Project Settings Create\\] FATAL ERROR: Can't open project settings file");
+}
+
+// A settings path that is a folder or a FIFO ends in the reader's fatal report, without waiting.
+TEST(ProjectFilesDeathTest, SettingsThatAreNoRegularFile) {
+    TempDir dir;
+    const std::string project = dir.str();
+    const fs::path settings = saveLoad::projectSettingsPath(project);
+    fs::create_directories(settings);
+    EXPECT_EXIT((Quietly(), sl.PSLReader(project, ErrorHandler{})), testing::ExitedWithCode(1),
+                "\\[Project Settings Read\\] FATAL ERROR: Can't read project settings: not a regular file: .*PS.json");
+    fs::remove(settings);
+    ASSERT_EQ(mkfifo(settings.c_str(), 0600), 0);
+    EXPECT_EXIT((Quietly(), sl.PSLReader(project, ErrorHandler{})), testing::ExitedWithCode(1),
+                "\\[Project Settings Read\\] FATAL ERROR: Can't read project settings: not a regular file: .*PS.json");
 }
 
 TEST(ObjectInit, WrittenReadAndWrittenAgain) {
@@ -200,4 +217,60 @@ TEST(ObjectInit, ProjectWithoutTheFileAndEmptyNames) {
     shapes[0].lightRange = std::numeric_limits<float>::infinity();
     io.saveOInit(shapes, materials, sounds, dir.str());
     EXPECT_EQ(io.message, "Cannot save shape with non-finite values: Lamp");
+}
+
+TEST(ObjectInit, FilesThatCannotBeUsedLeaveTheLists) {
+    TempDir dir;
+    const fs::path path = saveLoad::objectInitPath(dir.str());
+    struct Case {
+        std::string name;
+        std::function<void()> make;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"folder", [&] { fs::create_directories(path); }, "Invalid Object Init file: not a regular file: " + path.string()},
+        {"fifo", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+         "Invalid Object Init file: not a regular file: " + path.string()},
+        {"beyond float", [&] { WriteFile(path, R"({"shapes": [{"type": 0, "scale": [1, 1e39, 1]}]})"); },
+         "Invalid Object Init file: [json.exception.out_of_range.401] Number is outside the float range: 1e+39"},
+        {"huge type", [&] { WriteFile(path, R"({"shapes": [{"type": 2000000000}]})"); },
+         "Invalid Object Init file: [json.exception.out_of_range.401] Shape type is outside the supported range"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(path);
+        c.make();
+        std::vector<shapeProp> shapes(1);
+        std::vector<materialProp> materials{Named("old")};
+        std::vector<std::string> sounds{"old.wav"};
+        saveLoad io;
+        io.loadOInit(shapes, materials, sounds, dir.str());
+        EXPECT_TRUE(io.failed);
+        EXPECT_EQ(io.message, c.message);
+        EXPECT_EQ(shapes.size(), 1u);
+        EXPECT_EQ(materials[0].name, "old");
+        EXPECT_EQ(sounds, std::vector<std::string>{"old.wav"});
+    }
+}
+
+// Imported templates read back keep their types apart from the next import's.
+TEST(ObjectInit, TemplateTypesAreRegistered) {
+    TempDir dir;
+    WriteFile(saveLoad::objectInitPath(dir.str()),
+              R"({"shapes": [{"type": 0}, {"type": 12, "name": "Robot"}, {"type": 10, "name": "Tree"}]})");
+    std::vector<shapeProp> shapes;
+    std::vector<materialProp> materials;
+    std::vector<std::string> sounds;
+    saveLoad io;
+    type.Truncate(10);
+    io.loadOInit(shapes, materials, sounds, dir.str());
+    ASSERT_FALSE(io.failed) << io.message;
+    EXPECT_EQ(type.Size(), 13u);
+    EXPECT_EQ(type.At(10), "Tree");
+    EXPECT_EQ(type.At(12), "Robot");
+    EXPECT_EQ(type.At(11), "");
+    EXPECT_EQ(type.At(9), "Skybox");
+    io.loadOInit(shapes, materials, sounds, dir.str());  // a second read adds nothing
+    EXPECT_EQ(type.Size(), 13u);
+    type.Truncate(10);
 }

@@ -4,12 +4,15 @@
 
 #include "core/scene.h"
 
-TEST(SceneModel, MeshIdsStartAtOneAndCount) {
-    // The first shapeProp of this test program is made here.
+// Whatever other tests drew before, each new shape takes the next id; 0 is never one.
+TEST(SceneModel, MeshIdsCount) {
     shapeProp first;
     shapeProp second;
-    EXPECT_EQ(first.meshId, 1u);
-    EXPECT_EQ(second.meshId, 2u);
+    EXPECT_NE(first.meshId, 0u);
+    EXPECT_EQ(second.meshId, first.meshId + 1);
+    const shapeProp copy = second;
+    EXPECT_EQ(copy.meshId, second.meshId);
+    EXPECT_EQ(shapeProp::nextMeshId.load(), second.meshId + 1);
 }
 
 TEST(SceneModel, ShapeDefaults) {

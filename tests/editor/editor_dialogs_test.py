@@ -177,7 +177,9 @@ class EditorDialogs(unittest.TestCase):
             self.key("Escape")  # closes the start menu
             self.click(CUBE_BUTTON)  # an unsaved third shape
             self.wait(lambda im: button(im.pixel(*LIST_ROW(2))))
-            for name, rows in (("Missing", 3), ("Main", 2)):
+            (project / "Levels" / "Folder.json").mkdir()
+            os.mkfifo(project / "Levels" / "Fifo.json")
+            for name, rows in (("Missing", 3), ("Folder", 3), ("Fifo", 3), ("Main", 2)):
                 self.key("Escape")
                 self.wait(lambda im: button(im.pixel(*START_LOAD)))
                 self.click(START_LOAD)
@@ -187,7 +189,7 @@ class EditorDialogs(unittest.TestCase):
                 image = self.wait(lambda im: button(im.pixel(*LIST_ROW(rows - 1))) and
                                   not button(im.pixel(*LIST_ROW(rows))))
                 image.save_png(OUT / ("load-%s.png" % name))
-                if name == "Missing":  # the failure is shown and the window stays
+                if name != "Main":  # the failure is shown and the window stays
                     self.assertGreater(text_pixels(image, 470, 330, 810, 350), 20)
                     self.key("Escape")
             self.assertEqual(shapes(project), saved)
@@ -249,6 +251,53 @@ class EditorDialogs(unittest.TestCase):
             self.assertEqual([s["name"] for s in saved], ["Box 0", "BoxTextured"])
             self.assertEqual(saved[1]["type"], 11)  # the types after the built-in ones: box.obj, BoxTextured.glb
             self.close()
+
+    def import_model(self, model, tile):
+        self.click(IMPORT)
+        self.wait(lambda im: modal_dimmed(im.pixel(200, 200)))
+        self.click(BROWSER_FIELD)
+        self.type(str(model))
+        self.key("Return")
+        self.wait(lambda im: button(im.pixel(*TILE(tile))) and not modal_dimmed(im.pixel(200, 200)))
+
+    def save_with_ctrl_s(self, path):
+        """Ctrl+S writes the level and the object-init file; waits for the object-init file to change."""
+        before = path.read_bytes() if path.exists() else None
+        self.d.xdotool("keydown", "--window", self.wid, "Control_L")
+        self.key("s")
+        self.d.xdotool("keyup", "--window", self.wid, "Control_L")
+        self.assertTrue(wait_until(lambda: path.exists() and path.read_bytes() != before))
+
+    def test_an_import_after_reopening_gets_a_type_of_its_own(self):
+        project = make_level(Path(self.tmp.name) / "reopen", 0)
+        oinit = project / "reopenOInit.json"
+        with Display() as d:
+            self.open(d, project)
+            self.key("ctrl+space")
+            self.wait(lambda im: button(im.pixel(*IMPORT)))
+            self.import_model(OBJ, 0)
+            self.save_with_ctrl_s(oinit)
+            self.close()
+        with Display() as d:
+            self.open(d, project)
+            self.key("ctrl+space")
+            self.wait(lambda im: button(im.pixel(*TILE(0))))
+            self.import_model(GLB, 1)
+            for n in (0, 1):  # "Add to scene" of each tile
+                self.click(TILE(n))
+                self.click((TILE(n)[0], TILE(n)[1] + 24))
+                self.wait(lambda im: button(im.pixel(*LIST_ROW(n))))
+            self.save_with_ctrl_s(oinit)
+            self.shot("reopened-imports.png")
+            self.close()
+        templates = [t for t in json.loads(oinit.read_text())["shapes"] if t["type"] > 9]
+        self.assertEqual([(t["name"], t["type"]) for t in templates], [("box", 10), ("BoxTextured", 11)])
+        added = shapes(project)
+        self.assertEqual([s["type"] for s in added], [10, 11])
+        # Each tile added its own model: the shapes carry the geometry of their templates.
+        for shape, template in zip(added, templates):
+            self.assertEqual(shape["vert"], template["vert"])
+        self.assertNotEqual(added[0]["vert"], added[1]["vert"])
 
     def test_the_script_editor_starts_on_a_class_name_with_spaces_and_paths_are_refused(self):
         project = make_level(Path(self.tmp.name) / "code 'q' $(touch pwned)", 1)

@@ -80,6 +80,9 @@ def make_project(root, name="Game"):
     (project / (name + "OInit.json")).write_text(json.dumps({"shapes": [], "version": 0}, indent=4))
     write_level(project, "Start", "Greeter.so", [shape("Box", (0, 0, 5))], font="Title.ttf")
     write_level(project, "Second", "Lobby.so", [shape("Player", (1, 2, 3))])
+    # Temporary files that saves cut short by a crash left behind.
+    for leftover in (".kx-save-Ab12Cd", ".Start.json.tmp-Xy34Zw"):
+        (project / "Levels" / leftover).write_text('{"shapes": [')
     xharness.make_runnable_folder(project)  # the default texture; Shaders and backends as links
     for link in ("Shaders", "backends"):
         (project / link).unlink()
@@ -139,6 +142,7 @@ class PackageBuild(unittest.TestCase):
             self.assertTrue((k / entry).is_file(), entry)
         self.assertTrue((k / "backends").is_dir())
         self.assertTrue(os.access(k / "Game", os.X_OK))
+        self.assertEqual(sorted(p.name for p in (k / "Levels").iterdir()), ["Second.json", "Start.json"])
         for absent in ("Code/Greeter.cpp", "Code/Lobby.cpp", "Code/notes.txt", "Build"):
             self.assertFalse((k / absent).exists(), absent)
         start = json.loads((k / "Levels" / "Start.json").read_text())

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/saveLoad.h"
+#include "tests/core/level_document.h"
 
 using json = nlohmann::json;
 
@@ -16,7 +17,7 @@ std::string Written(const saveLoad::LevelContents& level) {
     json shapes = json::array();
     for (const shapeProp& s : level.shapes) {
         if (!saveLoad::nonFiniteRefusal(s).empty()) return "";
-        json object = saveLoad::shapeToJson(s);
+        json object = oracle::ShapeDocument(s);
         object.erase("meshId");
         shapes.push_back(std::move(object));
     }
@@ -39,13 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         json document;
         in >> document;
-        level = saveLoad::convertLevel(document, 1024, "", size % 2 ? &kept : nullptr, size % 2 ? &keptSounds : nullptr);
+        level = size % 2 ? saveLoad::convertLevel(document, 1024, "", saveLoad::MissingLists::Keep, &kept, &keptSounds)
+                         : saveLoad::convertLevel(document, 1024, "", saveLoad::MissingLists::Reset);
     } catch (const json::exception&) {
         return 0;
     }
     const std::string first = Written(level);
     if (first.empty()) return 0;
-    const saveLoad::LevelContents again = saveLoad::convertLevel(json::parse(first), 1024, "", nullptr, nullptr);
+    const saveLoad::LevelContents again = saveLoad::convertLevel(json::parse(first), 1024, "", saveLoad::MissingLists::Reset);
     if (Written(again) != first) std::abort();
     return 0;
 }

@@ -103,4 +103,46 @@ TEST_F(HostFixture, LookupsFollowDestroyCreateAndRename) {
     EXPECT_EQ(table.FindObject(table.context, "A"), scene[0].meshId);
 }
 
+// Names cross the boundary whole, whatever their length.
+TEST_F(HostFixture, NamesOfAnyLength) {
+    for (size_t length : {1u, 255u, 256u, 4096u, 100000u}) {
+        SCOPED_TRACE(length);
+        const std::string name(length, 'n'), other(length, 'o');
+        scene = {MakeShape(name, {1, 0, 0}), MakeShape(name + "x", {2, 0, 0})};
+        const uint64_t id = table.FindObject(table.context, name.c_str());
+        EXPECT_EQ(id, scene[0].meshId);
+        EXPECT_EQ(table.FindObject(table.context, (name + "x").c_str()), scene[1].meshId);
+        ASSERT_TRUE(table.SetName(table.context, other.c_str(), &id));
+        EXPECT_EQ(scene[0].name, other);
+        EXPECT_EQ(table.FindObject(table.context, other.c_str()), id);
+        EXPECT_EQ(table.FindObject(table.context, name.c_str()), KXAPI_INVALID_ID);
+        char out[256];
+        ASSERT_TRUE(table.GetActorName(table.context, id, out));  // the read stays cut to 255 bytes
+        EXPECT_EQ(std::string(out), other.substr(0, 255));
+    }
+}
+
+TEST_F(HostFixture, LogWritesEveryMessageWhole) {
+    const std::string message(100 * 1024, 'm');
+    testing::internal::CaptureStdout();
+    table.Log(table.context, message.c_str());
+    table.Log(table.context, std::string(65536, 'k').c_str());
+    table.Log(nullptr, "");
+    std::fflush(stdout);
+    const std::string written = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(written, "[KXAPI] " + message + "\n[KXAPI] " + std::string(65536, 'k') + "\n[KXAPI] \n");
+}
+
+// A top-down camera is accepted and gives a finite view; the up vector stays.
+TEST_F(HostFixture, CameraLookingStraightDown) {
+    const float position[3] = {0, 10, 0};
+    for (const float3 forward : {float3{0, -1, 0}, float3{0, 3, 0}}) {
+        ASSERT_TRUE(table.SetCameraState(table.context, position, &forward.x));
+        EXPECT_EQ(camera.forward, forward / length(forward));
+        EXPECT_EQ(camera.up, (float3{0, 1, 0}));
+        const float4x4 view = camera::View(camera);
+        for (int i = 0; i < 16; ++i) EXPECT_TRUE(std::isfinite(view.data()[i]));
+    }
+}
+
 }  // namespace

@@ -240,5 +240,41 @@ class LobbyOnScreen(GameTest):
         self.assertTrue(close_to(image.pixel(5, 5), self.CLEAR), image.pixel(5, 5))
         self.assertTrue(close_to(image.pixel(640, 360), self.CLEAR), image.pixel(640, 360))
 
+
+class TopDownOnScreen(GameTest):
+    """A module opens the level with a 250-byte name, finds its cube by a 300-byte name, moves it
+    to the origin and looks straight down on it from 6 above: the cube's top face fills the
+    middle of the window (about 115 pixels across), the rest is the clear colour."""
+
+    @staticmethod
+    def middle_red(image):
+        """Red pixels in the 80-pixel square at the window's centre."""
+        return sum(LobbyOnScreen.red(image.pixel(x, y)) for y in range(320, 400, 4) for x in range(600, 680, 4))
+
+    def test_long_names_and_a_straight_down_camera(self):
+        shapes = [cube("C" * 300, (50, 0, 0))]
+        project = make_game(self.root, MODULES / "top_down.so", [shape("Start")], materials=LobbyOnScreen.RED)
+        write_level(project, "L" * 250, shapes, "Build/top_down.so", LobbyOnScreen.RED)
+        boxes = FakeBoxes()
+        try:
+            with Display() as d:
+                sim = d.start([xharness.binary("KX_Sim")], cwd=str(project), env=boxes.env)
+                wid = d.find_window(TITLE, program=sim)
+                image = d.wait_for(lambda im: self.middle_red(im) > 100, wid=wid, timeout=60)
+                image.save_png(os.path.join(os.environ.get("KX_TEST_OUT", tempfile.gettempdir()),
+                                            "kxapi-top-down-view.png"))
+                d.close_window(wid)
+                self.assertEqual(sim.wait(timeout=30), 0, sim.stderr)
+        finally:
+            boxes.cleanup()
+        # Half of the 400 samples or more: the face covers the whole square (checkered or plain).
+        self.assertGreater(self.middle_red(image), 100)
+        for corner in ((5, 5), (1275, 5), (5, 715), (1275, 715), (640, 200), (640, 520)):
+            self.assertTrue(close_to(image.pixel(*corner), LobbyOnScreen.CLEAR), (corner, image.pixel(*corner)))
+        self.assertIn("[KXAPI] top down: found 1 moved 1 looking 1\n", sim.stdout)
+        self.assertIn("[KXAPI] " + "g" * (100 * 1024) + "\n", sim.stdout)
+        self.assertNotIn("Failed to load level: ", sim.stderr)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -43,3 +43,27 @@ TEST(CameraView, LooksAlongForwardFromPosition) {
     const float3 up = TransformPoint(float3{1, 3, 3}, v);
     EXPECT_NEAR(up.y, 1, 1e-6f);
 }
+
+// Looking along the up vector, either way, still gives a valid view: an orthonormal basis
+// whose depth axis is forward.
+TEST(CameraView, ForwardAlongTheUpVector) {
+    for (const float3 forward : {float3{0, -1, 0}, float3{0, 5, 0}, float3{0, -1, 1e-9f}}) {
+        CameraState cam;
+        cam.position = {0, 10, 0};
+        cam.forward = forward;
+        const float4x4 v = camera::View(cam);
+        for (int i = 0; i < 16; ++i) ASSERT_TRUE(std::isfinite(v.data()[i]));
+        const float3 ahead = TransformPoint(cam.position + forward / length(forward), v);
+        EXPECT_NEAR(ahead.x, 0, 1e-5f);
+        EXPECT_NEAR(ahead.y, 0, 1e-5f);
+        EXPECT_NEAR(ahead.z, 1, 1e-5f);
+        const float3 side = TransformPoint(cam.position + float3{1, 0, 0}, v);
+        EXPECT_NEAR(std::fabs(side.x) + std::fabs(side.y), 1, 1e-5f);  // in the image plane, unit length
+        EXPECT_NEAR(side.z, 0, 1e-5f);
+    }
+    // Straight down, screen-up points along +Z.
+    CameraState down;
+    down.forward = {0, -1, 0};
+    const float3 north = TransformPoint(float3{0, 0, 1}, camera::View(down));
+    EXPECT_NEAR(north.y, 1, 1e-6f);
+}

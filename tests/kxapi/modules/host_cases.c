@@ -1,5 +1,5 @@
 /* Drives every object, camera, input and level slot through the host table from a module:
- * valid calls, null context, unknown and destroyed ids, null and unterminated pointers.
+ * valid calls, null context, unknown and destroyed ids, null pointers and long names.
  * Expects the scene of the host-cases fixture; failed cases are logged and kept for the host. */
 #include <math.h>
 #include <stdio.h>
@@ -35,14 +35,15 @@ static void object_cases(void) {
     const float in[3] = {4, 5, 6};
     const float nan3[3] = {0, NAN, 0};
     const float inf3[3] = {INFINITY, 0, 0};
-    char unterminated[300];
-    memset(unterminated, 'P', sizeof unterminated);
+    char longName[301];  /* longer than any buffer the host writes */
+    memset(longName, 'P', 300);
+    longName[300] = 0;
 
     check("FindObject valid", player != none && twin != none && doomed != none);
     check("FindObject missing name", T->FindObject(X, "Nobody") == none);
     check("FindObject null ctx", T->FindObject(NULL, "Player") == none);
     check("FindObject null name", T->FindObject(X, NULL) == none);
-    check("FindObject unterminated name", T->FindObject(X, unterminated) == none);
+    check("FindObject long missing name", T->FindObject(X, longName) == none);
 
     check("GetPosition valid", T->GetPosition(X, player, v) && eq3(v, 1, 2, 3));
     check("GetRotation valid", T->GetRotation(X, player, v) && eq3(v, 90, 0, 0));
@@ -89,7 +90,8 @@ static void object_cases(void) {
     check("SetName null name", !T->SetName(X, NULL, &unnamed));
     check("SetName null id", !T->SetName(X, "A", NULL));
     check("SetName unknown id", !T->SetName(X, "A", &none));
-    check("SetName unterminated", !T->SetName(X, unterminated, &unnamed) && T->FindObject(X, "Renamed") == unnamed);
+    check("SetName long", T->SetName(X, longName, &unnamed) && T->FindObject(X, longName) == unnamed &&
+                              T->SetName(X, "Renamed", &unnamed) && T->FindObject(X, "Renamed") == unnamed);
 
     check("CreateActor valid", T->CreateActor(X, 42));
     const KXAPI_ObjectId created = T->FindObject(X, "");
