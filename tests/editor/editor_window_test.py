@@ -116,9 +116,10 @@ class EditorWindow(unittest.TestCase):
                 with self.subTest(project=project.name):
                     editor, wid = self.open(d, project, "New")
                     self.assertEqual(d.window_geometry(wid), (1280, 720))
-                    # Without a level the Level Creator asks for one over the dimmed scene.
+                    # Without a level the Level Creator asks for one over the dimmed scene. The dimming
+                    # fades in, so the wait covers the empty list too: the panels reach it last.
                     image = d.wait_for(lambda im: bluish(im.pixel(*LEVEL_CREATOR_TITLE)) and
-                                       dimmed(im.pixel(600, 200)), wid=wid)
+                                       dimmed(im.pixel(600, 200)) and dimmed(im.pixel(*LIST_FIRST_BUTTON)), wid=wid)
                     image.save_png(OUT / shot)
                     self.assertTrue(bluish(image.pixel(*LEVEL_CREATOR_TITLE)), image.pixel(*LEVEL_CREATOR_TITLE))
                     self.assertTrue(dimmed(image.pixel(600, 200)), image.pixel(600, 200))
