@@ -7,6 +7,7 @@ window manager does. Everything is torn down when the `with` block ends.
 Paths come from the environment that ctest sets: KX_BIN (the runnable installation) and
 KX_TOOLS (the folder holding the xclose helper).
 """
+import atexit
 import json
 import os
 import shutil
@@ -238,6 +239,8 @@ class FakeBoxes:
 
     def __init__(self, zenity_status=0, xmessage_status=0, absent=()):
         self.dir = Path(tempfile.mkdtemp(prefix="kx-boxes-"))
+        # Tests that never call cleanup() still leave nothing behind in the temporary folder.
+        atexit.register(shutil.rmtree, self.dir, True)
         self.record = self.dir / "record.jsonl"
         bindir = self.dir / "bin"
         bindir.mkdir()

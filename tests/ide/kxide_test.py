@@ -81,6 +81,7 @@ def buttons_below(image, x, y):
 class KxideCase(unittest.TestCase):
     def setUp(self):
         self.folder = Path(tempfile.mkdtemp(prefix="kx-ide-"))
+        self.addCleanup(shutil.rmtree, self.folder, True)
         for name in ("imgui-master", "KXIDE"):
             os.symlink(BIN / name, self.folder / name)
         self.boxes = FakeBoxes()
