@@ -41,37 +41,37 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
 }
 
-// The imported parts of a shape, held apart until they are known to be savable.
-shapeProp Imported(meshImport::MeshData& mesh) {
-    shapeProp imported;
-    imported.vert = std::move(mesh.vert);
-    imported.indices = std::move(mesh.indices);
-    imported.VColors = std::move(mesh.VColors);
-    imported.UV = std::move(mesh.UV);
-    imported.MatZones = std::move(mesh.MatZones);
-    imported.MatAssignments = std::move(mesh.MatAssignments);
-    return imported;
+// The mesh parts and the glTF parts, moved between the reader's records and shapes, which name
+// them alike.
+template <class From>
+void MoveMeshParts(From& from, shapeProp& to) {
+    to.vert = std::move(from.vert);
+    to.indices = std::move(from.indices);
+    to.VColors = std::move(from.VColors);
+    to.UV = std::move(from.UV);
+    to.MatZones = std::move(from.MatZones);
+    to.MatAssignments = std::move(from.MatAssignments);
+}
+
+template <class From>
+void MoveGltfParts(From& from, shapeProp& to) {
+    to.nodes = std::move(from.nodes);
+    to.scenes = std::move(from.scenes);
+    to.skins = std::move(from.skins);
+    to.bones = std::move(from.bones);
+    to.animations = std::move(from.animations);
+    to.activeSceneIndex = from.activeSceneIndex;
 }
 
 // Registers the file as a shape type and moves the imported parts into the shape, unless they
-// hold a value the level writer refuses (NaN, infinity). The append is the only step that can
-// fail, and it comes first. An OBJ file leaves the glTF parts of the shape as they are.
+// hold a value the level writer refuses (NaN, infinity). The imported parts are held in a shape
+// of their own until then, so the writer's own check judges them. The append is the only step
+// that can fail, and it comes first. An OBJ file leaves the glTF parts of the shape as they are.
 bool CommitMesh(shapeProp&& imported, const std::string& fileName, shapeProp& shape, bool gltf) {
     if (!saveLoad::nonFiniteRefusal(imported).empty()) return false;
     shape.type = type.Append(fileName);
-    shape.vert = std::move(imported.vert);
-    shape.indices = std::move(imported.indices);
-    shape.VColors = std::move(imported.VColors);
-    shape.UV = std::move(imported.UV);
-    shape.MatZones = std::move(imported.MatZones);
-    shape.MatAssignments = std::move(imported.MatAssignments);
-    if (!gltf) return true;
-    shape.nodes = std::move(imported.nodes);
-    shape.scenes = std::move(imported.scenes);
-    shape.skins = std::move(imported.skins);
-    shape.bones = std::move(imported.bones);
-    shape.animations = std::move(imported.animations);
-    shape.activeSceneIndex = imported.activeSceneIndex;
+    MoveMeshParts(imported, shape);
+    if (gltf) MoveGltfParts(imported, shape);
     return true;
 }
 
@@ -87,7 +87,9 @@ bool saveLoad::ImportMesh(const std::string& path, shapeProp& shape, gfx::Device
         meshImport::MeshData mesh;
         if (!ReadWholeFile(path, text) || !meshImport::ReadObj(text.View(), mesh)) return false;
         mesh.MatAssignments.clear();
-        return CommitMesh(Imported(mesh), fileName, shape, false);
+        shapeProp imported;
+        MoveMeshParts(mesh, imported);
+        return CommitMesh(std::move(imported), fileName, shape, false);
     } catch (const std::bad_alloc&) {
         return false;
     } catch (const std::length_error&) {
@@ -101,13 +103,9 @@ bool saveLoad::importGltfMesh(const std::string& path, shapeProp& shape) {
         meshImport::GltfData data;
         if (path.empty() || !ReadWholeFile(path, bytes) || !meshImport::ReadGltf(bytes.View(), FolderOf(path), data))
             return false;
-        shapeProp imported = Imported(data.mesh);
-        imported.nodes = std::move(data.nodes);
-        imported.scenes = std::move(data.scenes);
-        imported.skins = std::move(data.skins);
-        imported.bones = std::move(data.bones);
-        imported.animations = std::move(data.animations);
-        imported.activeSceneIndex = data.activeSceneIndex;
+        shapeProp imported;
+        MoveMeshParts(data.mesh, imported);
+        MoveGltfParts(data, imported);
         return CommitMesh(std::move(imported), FileName(path), shape, true);
     } catch (const std::bad_alloc&) {
         return false;
