@@ -12,15 +12,14 @@ from pathlib import Path
 
 import xharness
 from xharness import Display, FakeBoxes
+from editor_dialogs_test import (CENTRE, CREATOR_CREATE, CREATOR_FIELD, LIST_ROW, START_BUILD, START_SAVE, TITLE,
+                                 button, modal_dimmed, panel, refusal_pixels, text_pixels)
 
-TITLE = "Kelvara Engine™ 3D"
 OUT = Path(os.environ.get("KX_TEST_OUT", tempfile.gettempdir())) / "save"
-CENTRE = (640, 360)
-LIST_ROW = lambda n: (12, 41 + 26 * n)  # noqa: E731
 NAME_FIELD = (1128, 65)  # the Properties window's Name field
 MOVE_RADIO, LOCAL_RADIO = (169, 41), (169, 67)  # the Gizmo window's radio buttons
-START_NEW_LEVEL, START_SAVE, START_BUILD = (639, 318), (639, 344), (639, 396)
-CREATOR_FIELD, CREATOR_CREATE, CREATOR_CANCEL = (597, 368), (497, 394), (561, 394)
+START_NEW_LEVEL = (639, 318)
+CREATOR_CANCEL = (561, 394)
 BROWSER_CANCEL = (395, 541)
 # Starts the editor with the file-size limit set low and SIGXFSZ ignored, so writes beyond it fail
 # as on a full disk (a read-only folder does not stop root).
@@ -30,30 +29,8 @@ LIMITED = ("import os, resource, signal, sys\n"
            "os.execv(sys.argv[1], sys.argv[1:])\n")
 
 
-def panel(pixel):
-    return all(55 <= v <= 85 for v in pixel) and max(pixel) - min(pixel) <= 4
-
-
-def button(pixel):
-    return pixel[2] > pixel[0] + 25
-
-
 def active_radio(pixel):
     return pixel[2] > 200 and pixel[0] > 100
-
-
-def modal_dimmed(pixel):
-    """The scene's grey lightened by a modal dialog's overlay."""
-    return all(150 <= v <= 190 for v in pixel) and max(pixel) - min(pixel) <= 4
-
-
-def text_pixels(image, x0, y0, x1, y1):
-    return sum(1 for y in range(y0, y1) for x in range(x0, x1) if min(image.pixel(x, y)) > 170)
-
-
-def refusal_pixels(image, x0, y0, x1, y1):
-    return sum(1 for y in range(y0, y1) for x in range(x0, x1)
-               if image.pixel(x, y)[0] > image.pixel(x, y)[1] + 60)
 
 
 def dialog_box(image):
