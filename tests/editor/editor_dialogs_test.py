@@ -80,6 +80,11 @@ def modal_dimmed(pixel):
     return all(150 <= v <= 190 for v in pixel) and max(pixel) - min(pixel) <= 4
 
 
+def creator_shown(image):
+    """A new project's Level Creator over the dimmed scene."""
+    return modal_dimmed(image.pixel(600, 200)) and button(image.pixel(*CREATOR_TITLE))
+
+
 def dominant(pixel, channel):
     """A colour led by one channel, well above the other two."""
     return all(pixel[channel] > v + 50 for i, v in enumerate(pixel) if i != channel)
@@ -119,12 +124,13 @@ class EditorDialogs(unittest.TestCase):
         self.boxes.cleanup()
         self.tmp.cleanup()
 
-    def open(self, d, project, mode="Open"):
+    def open(self, d, project, mode="Open", ready=lambda im: panel(im.pixel(1100, 300))):
+        """Starts the editor and waits for its window to show ready (by default the panels)."""
         self.editor = d.start([str(self.install / "KX_Editor"), str(project), mode], cwd=self.install,
                               env=self.boxes.env)
         self.wid = d.find_window(TITLE, program=self.editor, timeout=60)
         self.d = d
-        self.wait(lambda im: panel(im.pixel(1100, 300)))
+        self.wait(ready)
         d.xdotool("windowfocus", "--sync", self.wid)
         return self.wid
 
@@ -198,12 +204,7 @@ class EditorDialogs(unittest.TestCase):
     def test_level_creator_makes_the_first_level_of_a_new_project(self):
         project = Path(self.tmp.name) / "fresh project"
         with Display() as d:
-            self.editor = d.start([str(self.install / "KX_Editor"), str(project), "New"], cwd=self.install,
-                                  env=self.boxes.env)
-            self.wid = d.find_window(TITLE, program=self.editor, timeout=60)
-            self.d = d
-            self.wait(lambda im: modal_dimmed(im.pixel(600, 200)) and button(im.pixel(*CREATOR_TITLE)))
-            d.xdotool("windowfocus", "--sync", self.wid)
+            self.open(d, project, "New", ready=creator_shown)
             self.click(CREATOR_CREATE)  # an empty name is refused in the dialog
             image = self.wait(lambda im: refusal_pixels(im, 470, 410, 810, 430) > 20)
             image.save_png(OUT / "level-creator-refused.png")
@@ -366,12 +367,7 @@ class EditorDialogs(unittest.TestCase):
         the package has no UI document and no module and plays the box without a word."""
         project = Path(self.tmp.name) / "games" / "fresh"
         with Display() as d:
-            self.editor = d.start([str(self.install / "KX_Editor"), str(project), "New"], cwd=self.install,
-                                  env=self.boxes.env)
-            self.wid = d.find_window(TITLE, program=self.editor, timeout=60)
-            self.d = d
-            self.wait(lambda im: modal_dimmed(im.pixel(600, 200)) and button(im.pixel(*CREATOR_TITLE)))
-            d.xdotool("windowfocus", "--sync", self.wid)
+            self.open(d, project, "New", ready=creator_shown)
             self.click(CREATOR_FIELD)
             self.type("First")
             self.click(CREATOR_CREATE)
