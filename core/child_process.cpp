@@ -121,6 +121,18 @@ int Wait(pid_t pid) {
 
 bool Succeeded(int waitStatus) { return waitStatus != -1 && WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0; }
 
+bool RunPrepared(const char* file, char* const* argv, const Setup& setup) {
+    int error = 0;
+    const pid_t pid = StartPrepared(file, argv, setup, error);
+    return pid > 0 && Succeeded(Wait(pid));
+}
+
+bool Run(const std::vector<std::string>& argv, const Setup& setup) {
+    int error = 0;
+    const pid_t pid = Start(argv, setup, error);
+    return pid > 0 && Succeeded(Wait(pid));
+}
+
 std::vector<char*> Pointers(std::vector<std::string>& args) {
     std::vector<char*> out;
     out.reserve(args.size() + 1);

@@ -32,6 +32,11 @@ int Wait(pid_t pid);
 // True when a wait status says the program ran and ended with status 0.
 bool Succeeded(int waitStatus);
 
+// Starts the program, waits for it and tells whether it ran and ended with status 0. The
+// prepared form is as async-signal-safe as StartPrepared.
+bool RunPrepared(const char* file, char* const* argv, const Setup& setup);
+bool Run(const std::vector<std::string>& argv, const Setup& setup);
+
 // The argument vector as pointers for StartPrepared; args must outlive the result.
 std::vector<char*> Pointers(std::vector<std::string>& args);
 

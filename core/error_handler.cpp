@@ -81,9 +81,7 @@ bool ShowPrepared(const std::string& path, const std::vector<char*>& argv, bool 
     if (path.empty()) return false;
     child::Setup setup;
     setup.stderrToNull = quietStderr;
-    int error = 0;
-    const pid_t pid = child::StartPrepared(path.c_str(), argv.data(), setup, error);
-    return pid > 0 && child::Succeeded(child::Wait(pid));
+    return child::RunPrepared(path.c_str(), argv.data(), setup);
 }
 
 void WriteAll(const std::string& text) {
@@ -162,12 +160,7 @@ void ErrorHandler::ShowFatalError(const std::string& title, const std::string& m
     const std::string text = BoxText(message);
     child::Setup quiet;
     quiet.stderrToNull = true;
-    int error = 0;
-    const pid_t zenity = child::Start(ZenityArguments(title, text), quiet, error);
-    if (zenity < 0 || !child::Succeeded(child::Wait(zenity))) {
-        const pid_t xmessage = child::Start(XmessageArguments(title, text), {}, error);
-        if (xmessage > 0) child::Wait(xmessage);
-    }
+    if (!child::Run(ZenityArguments(title, text), quiet)) child::Run(XmessageArguments(title, text), {});
     std::exit(1);
 }
 

@@ -22,13 +22,11 @@ std::string Values(float3 p, float yaw, float pitch) {
            " yaw, " + Decimal(pitch) + " pitch";
 }
 
-// Starts a prepared program and waits for it; true when it ended with status 0.
+// Runs a prepared program and waits for it; true when it ended with status 0.
 bool Run(char* const* argv, bool quietStderr) {
     child::Setup setup;
     setup.stderrToNull = quietStderr;
-    int error = 0;
-    const pid_t pid = child::StartPrepared(argv[0], argv, setup, error);
-    return pid > 0 && child::Succeeded(child::Wait(pid));
+    return child::RunPrepared(argv[0], argv, setup);
 }
 
 }  // namespace
