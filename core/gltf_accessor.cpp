@@ -6,6 +6,8 @@
 #include <limits>
 #include <type_traits>
 
+#include "core/math.h"
+
 namespace meshImport {
 namespace {
 
@@ -26,10 +28,7 @@ int ComponentSize(int componentType) {
 // A value of the source type as float; doubles beyond the float range become infinities.
 template <class Src>
 float ToFloat(Src v) {
-    if constexpr (std::is_same_v<Src, double>) {
-        if (v > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
-        if (v < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
-    }
+    if constexpr (std::is_same_v<Src, double>) return NarrowToFloat(v);
     return static_cast<float>(v);
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/gltf_accessor.h"
 #include "core/gltf_load.h"
+#include "core/math.h"
 #include "core/mesh_import.h"
 
 namespace meshImport {
@@ -17,14 +18,10 @@ constexpr uint64_t kMaxElements = std::numeric_limits<uint32_t>::max();  // 2^32
 
 bool InRange(int index, size_t size) { return index >= 0 && static_cast<size_t>(index) < size; }
 
-// A double beyond the float range becomes an infinity (which the import then refuses) rather
-// than an undefined conversion.
+// A double beyond the float range becomes an infinity, which the import then refuses.
 template <size_t N>
 void CopyDoubles(const std::vector<double>& src, float* dst) {
-    constexpr double kMax = std::numeric_limits<float>::max();
-    constexpr float kInf = std::numeric_limits<float>::infinity();
-    for (size_t i = 0; i < N; ++i)
-        dst[i] = std::fabs(src[i]) <= kMax ? static_cast<float>(src[i]) : (src[i] > 0 ? kInf : -kInf);
+    for (size_t i = 0; i < N; ++i) dst[i] = NarrowToFloat(src[i]);
 }
 
 // Positions 0 .. n of a generated sequence, as a forward iterator: vector::insert sizes its

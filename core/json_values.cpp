@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/math.h"
+
 namespace jsonValue {
 
 namespace {
@@ -50,7 +52,7 @@ float ToFloat(const json& value) {
             return static_cast<float>(value.get_ref<const json::number_unsigned_t&>());
         case json::value_t::number_float: {
             // A double beyond the float range would become infinity, which no file can hold.
-            const float narrowed = static_cast<float>(value.get_ref<const json::number_float_t&>());
+            const float narrowed = NarrowToFloat(value.get_ref<const json::number_float_t&>());
             if (!std::isfinite(narrowed)) ThrowOutOfRange("Number is outside the float range: " + value.dump());
             return narrowed;
         }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 struct float2 {
     float x = 0, y = 0;
@@ -127,6 +128,15 @@ inline float3 normalize(float3 a) {
     const float l = length(a);
     return l > 0 ? a / l : float3{};
 }
+// A double as float, with values beyond the float range made infinities instead of left to an
+// undefined conversion.
+inline float NarrowToFloat(double v) {
+    constexpr float kMax = std::numeric_limits<float>::max(), kInf = std::numeric_limits<float>::infinity();
+    if (v > kMax) return kInf;
+    if (v < -kMax) return -kInf;
+    return static_cast<float>(v);
+}
+
 inline bool isfinite(float3 a) { return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z); }
 
 // --- float4 ---
