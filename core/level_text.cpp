@@ -89,6 +89,22 @@ size_t SizeEstimate(const std::vector<shapeProp>& shapes) {
     return size;
 }
 
+// The members both files end with, in key order, and the end of the document's object.
+void ShapesSoundsAndVersion(jsonText::Writer& w, const std::vector<shapeProp>& shapes,
+                            const std::vector<std::string>& sounds) {
+    w.key("shapes");
+    w.beginArray();
+    for (const shapeProp& s : shapes) Shape(w, s);
+    w.end();
+    w.key("sounds");
+    w.beginArray();
+    for (const std::string& sound : sounds) w.text(sound);
+    w.end();
+    w.key("version");
+    w.number(int32_t{0});
+    w.end();
+}
+
 }  // namespace
 
 std::string saveLoad::levelText(const LevelContents& level) {
@@ -110,17 +126,7 @@ std::string saveLoad::levelText(const LevelContents& level) {
     w.value(materialsToJson(level.materials));
     w.key("shadowMapSize");
     w.number(level.shadowMap);
-    w.key("shapes");
-    w.beginArray();
-    for (const shapeProp& s : level.shapes) Shape(w, s);
-    w.end();
-    w.key("sounds");
-    w.beginArray();
-    for (const std::string& sound : level.sounds) w.text(sound);
-    w.end();
-    w.key("version");
-    w.number(int32_t{0});
-    w.end();
+    ShapesSoundsAndVersion(w, level.shapes, level.sounds);
     return out;
 }
 
@@ -132,16 +138,6 @@ std::string saveLoad::objectInitText(const std::vector<shapeProp>& shapes, const
     w.beginObject();
     w.key("materials");
     w.value(materialsToJson(materials));
-    w.key("shapes");
-    w.beginArray();
-    for (const shapeProp& s : shapes) Shape(w, s);
-    w.end();
-    w.key("sounds");
-    w.beginArray();
-    for (const std::string& sound : sounds) w.text(sound);
-    w.end();
-    w.key("version");
-    w.number(int32_t{0});
-    w.end();
+    ShapesSoundsAndVersion(w, shapes, sounds);
     return out;
 }
