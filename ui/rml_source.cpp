@@ -123,13 +123,11 @@ std::string MapDeclaration(std::string_view declaration) {
     return std::string(declaration);
 }
 
-}  // namespace
-
-std::string MapRcssDeclarations(std::string_view declarations) {
-    const std::string mapped = MapLengths(declarations);
+// Declarations whose lengths are mapped already.
+std::string MapDeclarations(std::string_view declarations) {
     std::string out;
     bool first = true;
-    for (std::string_view declaration : SplitTopLevel(mapped, ';')) {
+    for (std::string_view declaration : SplitTopLevel(declarations, ';')) {
         if (!first) out += ';';
         first = false;
         out += MapDeclaration(declaration);
@@ -137,13 +135,16 @@ std::string MapRcssDeclarations(std::string_view declarations) {
     return out;
 }
 
+}  // namespace
+
+std::string MapRcssDeclarations(std::string_view declarations) { return MapDeclarations(MapLengths(declarations)); }
+
 std::string MapRcssToCss(std::string_view sheet) {
     // Blocks after a selector hold declarations; blocks after an at-rule prelude hold rules.
     const std::string lengths = MapLengths(sheet);
     const std::string_view source = lengths;
     std::string out;
     out.reserve(source.size());
-    std::vector<bool> declarationBlocks;
     size_t preludeStart = 0;
     for (size_t i = 0; i < source.size();) {
         const char c = source[i];
@@ -159,7 +160,6 @@ std::string MapRcssToCss(std::string_view sheet) {
             out += c;
             ++i;
             if (atRule) {
-                declarationBlocks.push_back(false);
                 preludeStart = i;
                 continue;
             }
@@ -170,18 +170,14 @@ std::string MapRcssToCss(std::string_view sheet) {
                 else if (!quote && (source[end] == '"' || source[end] == '\'')) quote = source[end];
                 ++end;
             }
-            out += MapRcssDeclarations(source.substr(i, end - i));
+            out += MapDeclarations(source.substr(i, end - i));
             i = end;
             if (i < source.size()) out += source[i++];
             preludeStart = i;
             continue;
         }
-        if (c == '}') {
-            if (!declarationBlocks.empty()) declarationBlocks.pop_back();
-            preludeStart = i + 1;
-        } else if (c == ';' && (declarationBlocks.empty() || !declarationBlocks.back())) {
-            preludeStart = i + 1;  // after "@import ...;"
-        }
+        // After the end of an at-rule's block, or after "@import ...;".
+        if (c == '}' || c == ';') preludeStart = i + 1;
         out += c;
         ++i;
     }
