@@ -38,7 +38,6 @@ std::vector<Side> ChannelSides(int channels, const std::vector<int>& map) {
         for (int position : map) sides.push_back(SideOf(position));
         return sides;
     }
-    if (channels == 3) return {Side::Left, Side::Right, Side::Both};
     if (channels == 5) return {Side::Left, Side::Right, Side::Both, Side::Left, Side::Right};
     for (int c = 0; c < channels; ++c)
         sides.push_back(c == channels - 1 && channels % 2 == 1 ? Side::Both : c % 2 == 0 ? Side::Left : Side::Right);
