@@ -32,7 +32,6 @@ public:
     void Render(RenderInterface& render, TextureHandle atlas) const;
     void Release(RenderInterface& render);
     bool Empty() const { return batches_.empty(); }
-    size_t BatchCount() const { return batches_.size(); }
 
 private:
     struct Batch {
