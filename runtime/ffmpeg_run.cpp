@@ -66,11 +66,8 @@ int RunFFmpeg(const std::filesystem::path& source, const std::filesystem::path& 
         std::lock_guard lock(stop->mutex_);
         stop->child_ = 0;
     }
-    int status = 0;
-    pid_t reaped;
-    while ((reaped = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
-    }
-    if (!ended || reaped != pid) return -1;
+    const int status = child::Wait(pid);
+    if (!ended || status == -1) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
