@@ -61,9 +61,24 @@ void Context::SetRenderTargets(uint32_t numRenderTargets, TextureView* const* re
     glViewport(0, 0, static_cast<GLsizei>(owner->desc_.Width), static_cast<GLsizei>(owner->desc_.Height));
 }
 
+namespace {
+
+// A pipeline made for a linear colour format writes its values unconverted, also into an sRGB
+// back buffer (as through a linear view of it); one made for an sRGB format encodes them.
+void ApplyColourEncoding(const GraphicsPipelineDesc& d) {
+    if (d.NumRenderTargets == 0 || d.RTVFormat == TEX_FORMAT_UNKNOWN) return;
+    if (gl::IsSrgb(d.RTVFormat))
+        glEnable(GL_FRAMEBUFFER_SRGB);
+    else
+        glDisable(GL_FRAMEBUFFER_SRGB);
+}
+
+}  // namespace
+
 void Context::RestoreWriteMasks() {
     if (PipelineState* pso = Pso()) {
         const GraphicsPipelineDesc& d = pso->desc_;
+        ApplyColourEncoding(d);
         const uint8_t m = d.BlendDesc.RenderTargetWriteMask;
         glColorMaski(0, (m & COLOR_MASK_RED) != 0, (m & COLOR_MASK_GREEN) != 0, (m & COLOR_MASK_BLUE) != 0,
                      (m & COLOR_MASK_ALPHA) != 0);
@@ -116,12 +131,7 @@ void Context::SetPipelineState(PipelineState* pso) {
     const GraphicsPipelineDesc& d = pso->desc_;
     glUseProgram(pso->program_);
     glBindVertexArray(pso->vao_);
-    // A pipeline made for a linear colour format writes its values unconverted, also into an sRGB
-    // back buffer (as through a linear view of it); one made for an sRGB format encodes them.
-    if (d.NumRenderTargets > 0 && d.RTVFormat != TEX_FORMAT_UNKNOWN) {
-        if (gl::IsSrgb(d.RTVFormat)) glEnable(GL_FRAMEBUFFER_SRGB);
-        else glDisable(GL_FRAMEBUFFER_SRGB);
-    }
+    ApplyColourEncoding(d);
 
     const RenderTargetBlendDesc& b = d.BlendDesc;
     if (b.BlendEnable) {
