@@ -12,15 +12,16 @@ namespace spawn {
 
 pid_t Start(const std::vector<std::string>& argv, bool detached, int& error) {
     error = 0;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (!detached) return child::Start(argv, {}, error);
     if (argv.empty()) {
         error = EINVAL;
         return -1;
     }
+    // Made before the fork: the helper makes only plain system calls.
     std::vector<std::string> copy = argv;
     std::vector<char*> args = child::Pointers(copy);
-    std::fflush(stdout);
-    std::fflush(stderr);
-    if (!detached) return child::StartPrepared(args[0], args.data(), {}, error);
 
     // A helper starts the program as its own child in a new session and ends at once, so the
     // program belongs to init and never becomes the caller's zombie. The helper's exit status
