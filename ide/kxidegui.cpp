@@ -3,10 +3,10 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
-#include <cstdlib>
 #include <iostream>
 
 #include "core/build_config.h"
+#include "core/child_process.h"
 #include "core/error_handler.h"
 #include "ide/field_text.h"
 #include "ide/source_file.h"
@@ -90,9 +90,7 @@ void kxidegui::RenderLoadDialog() {
     ImGui::InputText("File name", &loadName_);
     if (ImGui::Button("Open") && !loadName_.empty()) {
         // The other editor ends before this one does; its status is not looked at.
-        const std::string program = build_config::FindInstalledProgram("KXIDE").string();
-        const std::string command = ErrorHandler::ShellQuote(program) + " " + ErrorHandler::ShellQuote(loadName_);
-        [[maybe_unused]] int status = std::system(command.c_str());
+        child::Run({build_config::FindInstalledProgram("KXIDE").string(), loadName_}, {});
         running = false;
     }
     ImGui::SameLine();
