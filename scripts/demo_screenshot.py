@@ -7,19 +7,12 @@ import sys
 import time
 from pathlib import Path
 
-from xharness import Display
+from xharness import Display, scene_colours
 
 args = [a for a in sys.argv[1:] if a != "--expect-scene"]
 expect_scene = "--expect-scene" in sys.argv[1:]
 folder, shot = Path(args[0]).resolve(), Path(args[1]).resolve()
 program = args[2] if len(args) > 2 else str(folder / "KX_Sim")
-
-
-def scene_colours(image):
-    red = image.count(lambda p: p[0] > p[1] + 40 and p[0] > p[2] + 40, step=4)
-    green = image.count(lambda p: p[1] > p[0] + 30 and p[1] > p[2] + 30, step=4)
-    floor = image.count(lambda p: p[0] > 170 and p[0] > p[2] + 15 and abs(p[0] - p[1]) < 30, step=4)
-    return red, green, floor
 
 
 with Display() as d:

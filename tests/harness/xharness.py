@@ -115,6 +115,14 @@ class Program:
                 pass
 
 
+def scene_colours(image):
+    """Counts of the demo's brick-red, moss-green and sand-floor pixels."""
+    red = image.count(lambda p: p[0] > p[1] + 40 and p[0] > p[2] + 40, step=4)
+    green = image.count(lambda p: p[1] > p[0] + 30 and p[1] > p[2] + 30, step=4)
+    floor = image.count(lambda p: p[0] > 170 and p[0] > p[2] + 15 and abs(p[0] - p[1]) < 30, step=4)
+    return red, green, floor
+
+
 class Display:
     """A private Xvfb server: `with Display() as d: ...`."""
 

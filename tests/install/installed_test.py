@@ -10,7 +10,7 @@ import unittest
 from pathlib import Path
 
 import xharness
-from xharness import Display, FakeBoxes, close_to
+from xharness import Display, FakeBoxes, close_to, scene_colours
 
 BUILD = xharness.BIN.parent
 TOOLS = xharness.TOOLS
@@ -38,14 +38,6 @@ def files_under(folder):
 def make_demo(folder):
     subprocess.run([str(TOOLS.parent.parent / "tools" / "kx_make_demo"), str(folder)], check=True)
     return Path(folder)
-
-
-def scene_colours(image):
-    """Counts of the demo's brick-red, moss-green and sand-floor pixels."""
-    red = image.count(lambda p: p[0] > p[1] + 40 and p[0] > p[2] + 40, step=4)
-    green = image.count(lambda p: p[1] > p[0] + 30 and p[1] > p[2] + 30, step=4)
-    floor = image.count(lambda p: p[0] > 170 and p[0] > p[2] + 15 and abs(p[0] - p[1]) < 30, step=4)
-    return red, green, floor
 
 
 def wait_until(condition, timeout=30):
