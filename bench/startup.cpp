@@ -69,7 +69,9 @@ fs::path MakeProject(const fs::path& installation) {
     std::ofstream(folder / "Textures" / "Default.png", std::ios::binary)
         .write(reinterpret_cast<const char*>(kWhitePng), sizeof kWhitePng);
     for (const char* name : {"Shaders", "backends"}) fs::create_directory_symlink(installation / name, folder / name, error);
-    if (error || !fs::exists(folder / "Levels" / "Main.json")) {
+    // One error code serves every step above, so what the player needs is looked at itself.
+    if (!fs::exists(folder / "Levels" / "Main.json", error) || !fs::exists(folder / "Shaders" / "shader.hlsl", error) ||
+        !fs::is_directory(folder / "backends", error)) {
         fs::remove_all(folder, error);
         return {};
     }
