@@ -3,11 +3,11 @@
 // that casts their shadows, a glass pane, a spinning gold cube (a skinned mesh driven by a clip),
 // a box that falls onto the crate under physics, and a UI overlay with a caption and a logo.
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <vector>
 
+#include "core/file_replace.h"
 #include "core/saveLoad.h"
 
 namespace {
@@ -84,13 +84,6 @@ void Spin(shapeProp& s) {
     s.animationLoop = true;
 }
 
-bool WriteFile(const fs::path& path, const void* data, size_t size) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(data, 1, size, f) == size;
-    return std::fclose(f) == 0 && ok;
-}
-
 // An uncompressed top-down 32-bit TGA of kSize x kSize pixels from a colour function.
 template <typename Pixel>
 bool WriteTga(const fs::path& path, int size, Pixel pixel) {
@@ -103,7 +96,7 @@ bool WriteTga(const fs::path& path, int size, Pixel pixel) {
             bytes.insert(bytes.end(), {static_cast<unsigned char>(c.z), static_cast<unsigned char>(c.y),
                                        static_cast<unsigned char>(c.x), static_cast<unsigned char>(c.w)});
         }
-    return WriteFile(path, bytes.data(), bytes.size());
+    return ReplaceFileContent(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}) == ReplaceResult::Ok;
 }
 
 // Light tiles with darker joints; materials tint it.
@@ -163,7 +156,7 @@ int main(int argc, char** argv) {
     sl.PSCreator(project, ErrorHandler{}, "Main");
     const fs::path folder(project);
     if (!WriteTileTexture(folder / "Textures" / "Tiles.tga") || !WriteLogo(folder / "Textures" / "Logo.tga") ||
-        !WriteFile(folder / "Code" / "hud.rml", kHud, std::char_traits<char>::length(kHud))) {
+        ReplaceFileContent(folder / "Code" / "hud.rml", kHud) != ReplaceResult::Ok) {
         std::cerr << "kx_make_demo: cannot write the demo's textures and UI document\n";
         return 1;
     }
