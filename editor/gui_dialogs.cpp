@@ -1,11 +1,13 @@
 // The assistant window, the start menu, the Load window, the Level Creator, the class-name popup
-// and the Build Message modal.
+// and the Build Message and save-failure modals.
 #include <GLFW/glfw3.h>
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <span>
+#include <string>
 
 #include "core/build_config.h"
 #include "editor/gui.h"
@@ -157,33 +159,28 @@ void gui::classNamePopup() {
     ImGui::EndPopup();
 }
 
-void gui::buildMessageModal() {
-    const std::string title = Titled(121, "Build Message");
-    if (buildMessagePending && !buildMessage.empty() && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId)) {
+namespace {
+
+// A modal of wrapped text lines with a Close button, opened once when pending and ready, and
+// only while no other popup is open: opening it from the root would close that one.
+void MessageModal(const std::string& title, bool& pending, bool ready, std::span<const std::string> lines) {
+    if (pending && ready && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId)) {
         ImGui::OpenPopup(title.c_str());
-        buildMessagePending = false;
+        pending = false;
     }
     CentreNextWindow();
     if (!ImGui::BeginPopupModal(title.c_str(), nullptr, kModalFlags)) return;
     ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30);
-    ImGui::TextWrapped("%s", buildMessage.c_str());
+    for (const std::string& line : lines) ImGui::TextWrapped("%s", line.c_str());
     ImGui::PopTextWrapPos();
     if (ImGui::Button(Label(117))) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
 }
 
-// Opened only while no other popup is open: opening it from the root would close that one.
-void gui::saveFailureModal() {
-    const std::string title = Titled(89, "Save Error");
-    if (saveFailurePending && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId)) {
-        ImGui::OpenPopup(title.c_str());
-        saveFailurePending = false;
-    }
-    CentreNextWindow();
-    if (!ImGui::BeginPopupModal(title.c_str(), nullptr, kModalFlags)) return;
-    ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30);
-    for (const std::string& failure : saveFailures) ImGui::TextWrapped("%s", failure.c_str());
-    ImGui::PopTextWrapPos();
-    if (ImGui::Button(Label(117))) ImGui::CloseCurrentPopup();
-    ImGui::EndPopup();
+}  // namespace
+
+void gui::buildMessageModal() {
+    MessageModal(Titled(121, "Build Message"), buildMessagePending, !buildMessage.empty(), {&buildMessage, 1});
 }
+
+void gui::saveFailureModal() { MessageModal(Titled(89, "Save Error"), saveFailurePending, true, saveFailures); }
