@@ -16,8 +16,8 @@
 #include "bench/frame_timing.h"
 #include "bench/install_folder.h"
 #include "bench/table_row.h"
-#include "core/pipeline.h"
-#include "core/shapes.h"
+#include "core/render/pipeline.h"
+#include "core/scene/shapes.h"
 #include "gfx/hlsl_translate.h"
 #include "runtime/camera.h"
 

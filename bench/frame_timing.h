@@ -8,7 +8,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "core/device_glue.h"
+#include "core/render/device_glue.h"
 
 // A GLFW window of the given size with the device, context and swap chain of the programs.
 struct BenchWindow {

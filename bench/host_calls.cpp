@@ -11,7 +11,7 @@
 
 #include "bench/table_row.h"
 #include "runtime/camera.h"
-#include "runtime/host_table.h"
+#include "runtime/host/host_table.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "bench/median.h"
 #include "bench/table_row.h"
-#include "core/saveLoad.h"
+#include "core/files/saveLoad.h"
 
 namespace {
 

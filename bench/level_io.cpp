@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "bench/table_row.h"
-#include "core/saveLoad.h"
+#include "core/files/saveLoad.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;

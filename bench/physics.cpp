@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/table_row.h"
-#include "runtime/physics.h"
+#include "runtime/physics/physics.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "bench/install_folder.h"
 #include "bench/table_row.h"
-#include "core/device_glue.h"
-#include "core/pipeline.h"
+#include "core/render/device_glue.h"
+#include "core/render/pipeline.h"
 #include "gfx/hlsl_translate.h"
 
 namespace {

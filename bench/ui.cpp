@@ -15,9 +15,9 @@
 
 #include "bench/frame_timing.h"
 #include "bench/table_row.h"
-#include "core/pipeline.h"
+#include "core/render/pipeline.h"
 #include "runtime/camera.h"
-#include "runtime/ui_render_interface.h"
+#include "runtime/game_ui/ui_render_interface.h"
 #include "ui/core.h"
 
 namespace {

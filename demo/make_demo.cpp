@@ -7,8 +7,8 @@
 #include <iostream>
 #include <vector>
 
-#include "core/file_replace.h"
-#include "core/saveLoad.h"
+#include "core/files/file_replace.h"
+#include "core/files/saveLoad.h"
 
 namespace {
 

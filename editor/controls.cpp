@@ -6,10 +6,10 @@
 #include <cmath>
 #include <limits>
 
-#include "core/saveLoad.h"
+#include "core/files/saveLoad.h"
 #include "editor/gizmo.h"
-#include "editor/gui.h"
-#include "editor/position_box.h"
+#include "editor/panels/gui.h"
+#include "editor/actions/position_box.h"
 
 namespace {
 

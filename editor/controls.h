@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/math.h"
-#include "core/scene.h"
+#include "core/scene/math.h"
+#include "core/scene/scene.h"
 
 struct GLFWwindow;
 class gui;

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "core/math.h"
-#include "core/scene.h"
+#include "core/scene/math.h"
+#include "core/scene/scene.h"
 #include "editor/widgets/manipulator.h"
 
 class Gizmo {

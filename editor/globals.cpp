@@ -1,12 +1,12 @@
 // The editor's global objects, defined in one place so they are built in this order before main
 // and destroyed in reverse order after it. g waits in its destructor for a package build still
 // running; what that build reads lives longer: the string table l is built before g here, the
-// shape-type list (core/scene.cpp) ahead of all of these, and the shape id counter is a
+// shape-type list (core/scene/scene.cpp) ahead of all of these, and the shape id counter is a
 // constant-initialised atomic.
 #include "editor/controls.h"
 #include "editor/device_globals.h"
 #include "editor/gizmo.h"
-#include "editor/gui.h"
+#include "editor/panels/gui.h"
 #include "editor/languages.h"
 
 Languages l;

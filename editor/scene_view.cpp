@@ -1,6 +1,6 @@
 #include "editor/scene_view.h"
 
-#include "core/pipeline.h"
+#include "core/render/pipeline.h"
 #include "editor/device_globals.h"
 
 void RenderSceneView(const float4x4& viewProj, const std::vector<shapeProp>& scene,

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "core/math.h"
-#include "core/scene.h"
+#include "core/scene/math.h"
+#include "core/scene/scene.h"
 
 // Renders the scene with the frame's view-projection into the swap chain of the editor's device.
 void RenderSceneView(const float4x4& viewProj, const std::vector<shapeProp>& scene,

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "core/child_process.h"
+#include "core/system/child_process.h"
 
 namespace spawn {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/saveLoad.h"
-#include "core/shapes.h"
+#include "core/files/saveLoad.h"
+#include "core/scene/shapes.h"
 
 namespace editorStartup {
 

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "core/interface_glyphs.h"
+#include "core/render/interface_glyphs.h"
 
 bool LoadInterfaceFont(const char* path, float pixelSize) {
     // ImGui asserts on a file it cannot read, so look first.

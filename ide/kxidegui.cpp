@@ -5,9 +5,9 @@
 
 #include <iostream>
 
-#include "core/build_config.h"
-#include "core/child_process.h"
-#include "core/error_handler.h"
+#include "core/system/build_config.h"
+#include "core/system/child_process.h"
+#include "core/system/error_handler.h"
 #include "ide/field_text.h"
 #include "ide/source_file.h"
 

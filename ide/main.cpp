@@ -7,9 +7,9 @@
 #include <iostream>
 #include <string>
 
-#include "core/build_config.h"
-#include "core/cleanup_stack.h"
-#include "core/error_handler.h"
+#include "core/system/build_config.h"
+#include "core/system/cleanup_stack.h"
+#include "core/system/error_handler.h"
 #include "ide/interface_font.h"
 #include "ide/kxidegui.h"
 

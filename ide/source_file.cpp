@@ -1,6 +1,6 @@
 #include "ide/source_file.h"
 
-#include "core/file_replace.h"
+#include "core/files/file_replace.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // The player's camera, moved by user modules and turned into view and projection every frame.
 #pragma once
 
-#include "core/math.h"
+#include "core/scene/math.h"
 
 struct CameraState {
     float3 position{0, 0, 0};

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/audio_sounds.h"
+#include "core/sounds/audio_sounds.h"
 
 // Starts the engine with default settings and loads the sound list from the project.
 // False with error set to the engine's result description or the loader's text.

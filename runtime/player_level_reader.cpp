@@ -1,6 +1,6 @@
 // The player's level reader: a level without "materials" or "sounds" keeps the lists the
 // caller holds (those of the object-init file or of the level played before).
-#include "core/saveLoad.h"
+#include "core/files/saveLoad.h"
 
 using json = nlohmann::json;
 

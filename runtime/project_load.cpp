@@ -1,7 +1,7 @@
 #include "runtime/project_load.h"
 
-#include "core/saveLoad.h"
-#include "core/template_shapes.h"
+#include "core/files/saveLoad.h"
+#include "core/scene/template_shapes.h"
 
 void LoadProject(std::vector<shapeProp>& scene, std::vector<materialProp>& materials,
                  std::vector<std::string>& sounds, const FatalReport& fatal) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/scene.h"
+#include "core/scene/scene.h"
 
 using FatalReport = std::function<void(const std::string& title, const std::string& message)>;
 

@@ -1,7 +1,7 @@
 // A direction control for lights: a ball with the direction drawn as an arrow; dragging turns it.
 #pragma once
 
-#include "core/math.h"
+#include "core/scene/math.h"
 
 namespace widgets {
 

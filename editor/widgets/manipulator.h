@@ -3,7 +3,7 @@
 // world axes, with optional snapping. One manipulator is active at a time (state is global).
 #pragma once
 
-#include "core/math.h"
+#include "core/scene/math.h"
 
 namespace widgets::manipulator {
 

@@ -3,7 +3,7 @@
 // vectors: the same transform the editor gives every shape.
 #pragma once
 
-#include "core/math.h"
+#include "core/scene/math.h"
 
 namespace widgets {
 

@@ -10,7 +10,7 @@
 
 #include "audio/engine.h"
 #include "audio/sound.h"
-#include "sound_files.h"
+#include "tests/harness/sound_files.h"
 
 namespace fs = std::filesystem;
 using audio::Result;

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "core/saveLoad.h"
-#include "core/shapes.h"
+#include "core/files/saveLoad.h"
+#include "core/scene/shapes.h"
 #include "editor/controls.h"
 #include "editor/gizmo.h"
-#include "editor/gui.h"
-#include "editor/position_box.h"
+#include "editor/panels/gui.h"
+#include "editor/actions/position_box.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/scene.h"
+#include "core/scene/scene.h"
 #include "editor/controls.h"
 #include "editor/gizmo.h"
-#include "headless_ui.h"
+#include "tests/editor/headless_ui.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/imgui_renderer.h"
-#include "core/interface_glyphs.h"
+#include "core/render/imgui_renderer.h"
+#include "core/render/interface_glyphs.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/saveLoad.h"
-#include "core/shapes.h"
+#include "core/files/saveLoad.h"
+#include "core/scene/shapes.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "core/saveLoad.h"
-#include "tests/core/level_document.h"
+#include "core/files/saveLoad.h"
+#include "tests/core/files/level_document.h"
 
 using json = nlohmann::json;
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "gfx/device.h"
-#include "gl_test_window.h"
+#include "tests/gfx/gl_test_window.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/device_glue.h"
+#include "core/render/device_glue.h"
 
 class GlTestWindow {
 public:

@@ -6,7 +6,7 @@
 
 #include "gfx/image_decode.h"
 #include "gfx/texture_loader.h"
-#include "gl_test_window.h"
+#include "tests/gfx/gl_test_window.h"
 
 namespace {
 

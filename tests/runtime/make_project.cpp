@@ -2,7 +2,7 @@
 // engine's own level creator and project settings writer.
 #include <iostream>
 
-#include "core/saveLoad.h"
+#include "core/files/saveLoad.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

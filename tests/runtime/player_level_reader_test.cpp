@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/saveLoad.h"
-#include "tests/core/project_fixture.h"
+#include "core/files/saveLoad.h"
+#include "tests/core/files/project_fixture.h"
 
 using fixture::TempDir;
 using fixture::WriteFile;

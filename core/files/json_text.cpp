@@ -1,0 +1,159 @@
+#include "core/files/json_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace jsonText {
+
+namespace {
+
+constexpr unsigned kIndentStep = 4;
+constexpr std::string_view kSpaces = "                                                                ";
+
+}  // namespace
+
+Writer::Writer(std::string& out)
+    : out_(out),
+      library_(nlohmann::detail::output_adapter<char, std::string>(out), ' ', json::error_handler_t::strict),
+      chunk_(new char[kChunk]) {}
+
+void Writer::flush() {
+    out_.append(chunk_.get(), used_);
+    used_ = 0;
+}
+
+void Writer::put(std::string_view text) {
+    if (text.size() > kLongest) {
+        flush();
+        out_.append(text);
+        return;
+    }
+    room();
+    std::memcpy(chunk_.get() + used_, text.data(), text.size());
+    used_ += text.size();
+}
+
+void Writer::indent(size_t depth) {
+    size_t count = depth * kIndentStep;
+    for (; count > kSpaces.size(); count -= kSpaces.size()) put(kSpaces);
+    put(kSpaces.substr(0, count));
+}
+
+void Writer::prefix() {
+    if (frames_.empty() || !frames_.back().array) return;
+    Frame& frame = frames_.back();
+    put(frame.empty ? "\n" : ",\n");
+    frame.empty = false;
+    indent(frames_.size());
+}
+
+void Writer::beginObject() {
+    prefix();
+    put("{");
+    frames_.push_back({false, true});
+}
+
+void Writer::beginArray() {
+    prefix();
+    put("[");
+    frames_.push_back({true, true});
+}
+
+void Writer::end() {
+    const Frame frame = frames_.back();
+    frames_.pop_back();
+    if (!frame.empty) {
+        put("\n");
+        indent(frames_.size());
+    }
+    put(frame.array ? "]" : "}");
+    if (frames_.empty()) flush();
+}
+
+void Writer::key(std::string_view name) {
+    Frame& frame = frames_.back();
+    put(frame.empty ? "\n" : ",\n");
+    frame.empty = false;
+    indent(frames_.size());
+    put("\"");
+    put(name);
+    put("\": ");
+}
+
+void Writer::rawNumber(double value) {
+    room();
+    if (!std::isfinite(value)) {
+        put("null");
+        return;
+    }
+    char* start = chunk_.get() + used_;
+    used_ += static_cast<size_t>(nlohmann::detail::to_chars(start, start + kLongest, value) - start);
+}
+
+template <typename Integer>
+void Writer::rawInteger(Integer value) {
+    room();
+    char* start = chunk_.get() + used_;
+    used_ += static_cast<size_t>(std::to_chars(start, start + kLongest, value).ptr - start);
+}
+
+void Writer::number(double value) {
+    prefix();
+    rawNumber(value);
+}
+
+void Writer::number(int64_t value) {
+    prefix();
+    rawInteger(value);
+}
+
+void Writer::number(uint64_t value) {
+    prefix();
+    rawInteger(value);
+}
+
+void Writer::boolean(bool value) {
+    prefix();
+    put(value ? "true" : "false");
+}
+
+void Writer::text(const std::string& value) {
+    this->value(json(value));
+}
+
+void Writer::value(const json& value) {
+    prefix();
+    flush();
+    library_.dump(value, true, false, kIndentStep, static_cast<unsigned>(frames_.size() * kIndentStep));
+}
+
+// Arrays of plain numbers, the bulk of a level, skip the per-value bookkeeping.
+template <typename T, typename Append>
+void Writer::numbers(const T* values, size_t count, Append append) {
+    prefix();
+    if (count == 0) {
+        put("[]");
+        return;
+    }
+    put("[\n");
+    const size_t depth = frames_.size() + 1;
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0) put(",\n");
+        indent(depth);
+        append(values[i]);
+    }
+    put("\n");
+    indent(depth - 1);
+    put("]");
+}
+
+void Writer::floats(const float* values, size_t count) {
+    numbers(values, count, [this](float v) { rawNumber(v); });
+}
+
+void Writer::uints(const std::vector<uint32_t>& values) {
+    numbers(values.data(), values.size(), [this](uint32_t v) { rawInteger(v); });
+}
+
+}  // namespace jsonText

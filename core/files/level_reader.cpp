@@ -1,0 +1,353 @@
+// The level reader: opening a level file, converting its document and the element readers.
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <sstream>
+#include <optional>
+
+#include "core/files/file_read.h"
+#include "core/files/json_values.h"
+#include "core/files/saveLoad.h"
+
+using json = nlohmann::json;
+using namespace jsonValue;
+
+namespace {
+
+constexpr const char* kNameRule = "Project name and level name must not be empty";
+
+// A zone key as the C library's base-10 conversion reads it: white space, sign, digits,
+// anything after the digits ignored. False without digits or outside the int range.
+bool ZoneKey(const std::string& key, int32_t& zone) {
+    const char* text = key.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || errno == ERANGE || value < INT_MIN || value > INT_MAX) return false;
+    zone = static_cast<int32_t>(value);
+    return true;
+}
+
+template <typename Vec, size_t N>
+std::vector<Vec> ReadVectorList(const json& object, const char* key, const std::vector<Vec>& def) {
+    const json* list = Member(object, key);
+    if (!list || !list->is_array()) return def;
+    std::vector<Vec> result;
+    result.reserve(list->size());
+    for (const json& element : *list) {
+        if (!element.is_array() || element.size() != N) return def;
+        Vec v;
+        for (size_t i = 0; i < N; ++i) v[i] = ToFloat(element[i]);
+        result.push_back(v);
+    }
+    return result;
+}
+
+bool SameMaterial(const materialProp& a, const materialProp& b) {
+    return a.name == b.name && a.TexPath == b.TexPath && a.color.x == b.color.x && a.color.y == b.color.y &&
+           a.color.z == b.color.z;
+}
+
+// Older files list materials per shape; they become zone assignments into the level's list.
+void AssignPerShapeMaterials(shapeProp& shape, const std::vector<materialProp>& perShape,
+                             std::vector<materialProp>& materials) {
+    std::vector<int32_t> zones;
+    zones.reserve(shape.MatZones.size());
+    for (const auto& [zone, positions] : shape.MatZones) zones.push_back(zone);
+    std::sort(zones.begin(), zones.end());
+    for (size_t i = 0; i < perShape.size(); ++i) {
+        auto match = std::find_if(materials.begin(), materials.end(),
+                                  [&](const materialProp& m) { return SameMaterial(m, perShape[i]); });
+        size_t index = static_cast<size_t>(match - materials.begin());
+        if (match == materials.end()) {
+            materials.push_back(perShape[i]);
+            index = materials.size() - 1;
+        }
+        const int32_t zone = zones.empty() ? -1 : zones[std::min(i, zones.size() - 1)];
+        shape.MatAssignments[zone] = static_cast<int32_t>(index);
+    }
+}
+
+// Simple shapes carry one material for the whole shape.
+void KeepOneMaterial(shapeProp& shape) {
+    std::optional<int32_t> kept;
+    if (auto whole = shape.MatAssignments.find(-1); whole != shape.MatAssignments.end()) {
+        kept = whole->second;
+    } else if (!shape.MatAssignments.empty()) {
+        auto smallest = std::min_element(shape.MatAssignments.begin(), shape.MatAssignments.end(),
+                                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        kept = smallest->second;
+    }
+    shape.MatZones.clear();
+    shape.MatAssignments.clear();
+    if (kept && *kept >= 0) shape.MatAssignments[-1] = *kept;
+}
+
+bool HasOneMaterial(int32_t shapeType) {
+    return (shapeType >= kCube && shapeType <= kPlane) || shapeType == kPyramid;
+}
+
+shapeProp ReadShape(const json& element, std::vector<materialProp>& materials,
+                    std::unordered_map<uint64_t, uint64_t>& meshIds) {
+    const json* typeValue = Member(element, "type");
+    if (!typeValue) ThrowTypeError("Each shape must contain a type");
+    shapeProp s;
+    s.vert = saveLoad::readFloat4Arr(element, "vert", s.vert);
+    s.indices = saveLoad::readUint32Arr(element, "indices", s.indices);
+    s.VColors = saveLoad::readFloat3Arr(element, "VColors", s.VColors);
+    s.UV = saveLoad::readFloat2Arr(element, "UV", s.UV);
+
+    const json* id = Member(element, "meshId");
+    const uint64_t fileId = id ? ToUint64(*id) : 0;
+    if (fileId != 0) {
+        auto [it, inserted] = meshIds.emplace(fileId, s.meshId);
+        if (!inserted) s.meshId = it->second;
+    }
+
+    s.type = saveLoad::readShapeType(*typeValue);
+    std::string name = "Unnamed Shape";
+    if (const json* v = Member(element, "Name")) name = ToString(*v);
+    if (const json* v = Member(element, "name")) name = ToString(*v);
+    s.name = std::move(name);
+
+    s.position = saveLoad::readFloat3(element, "position", s.position);
+    s.rotation = saveLoad::readFloat3(element, "rotation", s.rotation);
+    s.scale = saveLoad::readFloat3(element, "scale", s.scale);
+    s.color = saveLoad::readFloat3(element, "color", s.color);
+    s.lightDirection = saveLoad::readFloat3(element, "lightDirection", s.lightDirection);
+    if (const json* v = Member(element, "lightIntensity")) s.lightIntensity = ToFloat(*v);
+    if (const json* v = Member(element, "lightRange")) s.lightRange = ToFloat(*v);
+    if (const json* v = Member(element, "mass")) s.mass = ToFloat(*v);
+    if (const json* v = Member(element, "physics")) s.physics = ToBool(*v);
+    if (const json* v = Member(element, "wrapType")) s.wrapType = ToInt32(*v);
+
+    if (s.VColors.size() != s.vert.size()) s.VColors.assign(s.vert.size(), float3{1, 1, 1});
+
+    s.MatZones = saveLoad::readMatZones(element, "MatZones");
+    s.MatAssignments = saveLoad::readMatAssignments(element, "MatAssignments");
+    const std::vector<materialProp> perShape = saveLoad::readMat(element, "materials", {});
+    if (s.MatAssignments.empty() && !perShape.empty()) AssignPerShapeMaterials(s, perShape, materials);
+
+    saveLoad::readAnimationData(element, s);
+    if (HasOneMaterial(s.type)) KeepOneMaterial(s);
+    return s;
+}
+
+}  // namespace
+
+std::vector<float4> saveLoad::readFloat4Arr(const json& object, const char* key, const std::vector<float4>& def) {
+    return ReadVectorList<float4, 4>(object, key, def);
+}
+
+std::vector<float3> saveLoad::readFloat3Arr(const json& object, const char* key, const std::vector<float3>& def) {
+    return ReadVectorList<float3, 3>(object, key, def);
+}
+
+std::vector<float2> saveLoad::readFloat2Arr(const json& object, const char* key, const std::vector<float2>& def) {
+    return ReadVectorList<float2, 2>(object, key, def);
+}
+
+std::vector<uint32_t> saveLoad::readUint32Arr(const json& object, const char* key,
+                                              const std::vector<uint32_t>& def) {
+    const json* list = Member(object, key);
+    if (!list || !list->is_array()) return def;
+    std::vector<uint32_t> result;
+    result.reserve(list->size());
+    for (const json& element : *list) result.push_back(ToUint32(element));
+    return result;
+}
+
+float3 saveLoad::readFloat3(const json& object, const char* key, const float3& def) {
+    const json* v = Member(object, key);
+    if (!v || !v->is_array() || v->size() != 3) return def;
+    return {ToFloat((*v)[0]), ToFloat((*v)[1]), ToFloat((*v)[2])};
+}
+
+std::unordered_map<int32_t, std::vector<float3>> saveLoad::readMatZones(const json& object, const char* key) {
+    std::unordered_map<int32_t, std::vector<float3>> zones;
+    const json* members = Member(object, key);
+    if (!members || !members->is_object()) return zones;
+    for (auto it = members->begin(); it != members->end(); ++it) {
+        int32_t zone = 0;
+        if (!ZoneKey(it.key(), zone)) continue;
+        try {
+            std::vector<float3> positions;
+            if (it->is_array()) {
+                positions.reserve(it->size());
+                for (const json& element : *it) {
+                    if (!element.is_array() || element.size() != 3) {
+                        positions.clear();
+                        break;
+                    }
+                    positions.push_back({ToFloat(element[0]), ToFloat(element[1]), ToFloat(element[2])});
+                }
+            }
+            zones.emplace(zone, std::move(positions));
+        } catch (const json::exception&) {
+            // a coordinate that is not a number skips the zone
+        }
+    }
+    return zones;
+}
+
+std::unordered_map<int32_t, int32_t> saveLoad::readMatAssignments(const json& object, const char* key) {
+    std::unordered_map<int32_t, int32_t> assignments;
+    const json* members = Member(object, key);
+    if (!members || !members->is_object()) return assignments;
+    for (auto it = members->begin(); it != members->end(); ++it) {
+        if (!it->is_number_integer()) continue;
+        int32_t zone = 0;
+        if (!ZoneKey(it.key(), zone)) continue;
+        assignments.emplace(zone, ToInt32(*it));
+    }
+    return assignments;
+}
+
+materialProp saveLoad::defaultMaterial() {
+    materialProp m;
+    m.name = "Default";
+    m.TexPath = "Textures/Default.png";
+    return m;
+}
+
+std::vector<materialProp> saveLoad::readMat(const json& object, const char* key,
+                                            const std::vector<materialProp>& def) {
+    const json* list = Member(object, key);
+    if (!list || !list->is_array()) return def;
+    std::vector<materialProp> result;
+    result.reserve(list->size());
+    for (const json& element : *list) {
+        if (!element.is_object()) return def;
+        materialProp m;
+        if (const json* v = Member(element, "name")) m.name = ToString(*v);
+        m.color = readFloat3(element, "color", m.color);
+        if (const json* v = Member(element, "TexPath")) m.TexPath = ToString(*v);
+        if (const json* v = Member(element, "roughness")) m.roughness = ToFloat(*v);
+        if (const json* v = Member(element, "metallic")) m.metallic = ToFloat(*v);
+        if (const json* v = Member(element, "emission")) m.emission = ToFloat(*v);
+        if (const json* v = Member(element, "transparency")) m.transparency = ToFloat(*v);
+        result.push_back(std::move(m));
+    }
+    return result;
+}
+
+int32_t saveLoad::readShapeType(const json& value) {
+    if (value.is_number_integer()) {
+        const int32_t shapeType = ToInt32(value);
+        if (shapeType < 0) ThrowOutOfRange("Shape type is outside the supported range");
+        return shapeType;
+    }
+    if (value.is_string()) {
+        const std::string& name = value.get_ref<const std::string&>();
+        const int32_t index = ::type.Find(name);
+        if (index < 0) ThrowOutOfRange("Unknown shape type: " + name);
+        return index;
+    }
+    ThrowTypeError(std::string("type must be string, but is ") + value.type_name());
+}
+
+saveLoad::LevelContents saveLoad::convertLevel(const json& document, int32_t shadowMap, const std::string& uiPath,
+                                               MissingLists missing, const std::vector<materialProp>* keptMaterials,
+                                               const std::vector<std::string>* keptSounds) {
+    if (missing == MissingLists::Reset) {
+        keptMaterials = nullptr;
+        keptSounds = nullptr;
+    }
+    const json* shapes = Member(document, "shapes");
+    if (!shapes || !shapes->is_array()) ThrowTypeError("Level file must contain a shapes array");
+
+    LevelContents out;
+    out.shadowMap = shadowMap;
+    out.uiPath = uiPath;
+    if (Member(document, "materials"))
+        out.materials = readMat(document, "materials", {});
+    else if (keptMaterials)
+        out.materials = *keptMaterials;
+    if (out.materials.empty()) out.materials.push_back(defaultMaterial());
+
+    out.shapes.reserve(shapes->size());
+    std::unordered_map<uint64_t, uint64_t> meshIds;
+    for (const json& element : *shapes) out.shapes.push_back(ReadShape(element, out.materials, meshIds));
+
+    if (const json* v = Member(document, "ABI")) out.abi = ToString(*v);
+    if (const json* v = Member(document, "shadowMapSize")) out.shadowMap = ToInt32(*v);
+    if (const json* v = Member(document, "Objects")) {
+        if (!v->is_array()) ThrowTypeError(std::string("type must be array, but is ") + v->type_name());
+        out.objects.reserve(std::max<size_t>(v->size(), 9));
+        for (const json& count : *v) out.objects.push_back(ToInt32(count));
+    }
+    if (out.objects.size() < 9) out.objects.resize(9, 0);
+    if (const json* v = Member(document, "UIPath"); v && v->is_string()) out.uiPath = v->get_ref<const std::string&>();
+    if (const json* v = Member(document, "sounds")) {
+        if (!v->is_array()) ThrowTypeError("Sounds must be an array");
+        out.sounds.reserve(v->size());
+        for (const json& sound : *v) out.sounds.push_back(ToString(sound));
+    } else if (keptSounds) {
+        out.sounds = *keptSounds;
+    }
+    if (const json* v = Member(document, "fontPath")) {
+        if (!v->is_string()) ThrowTypeError("fontPath must be a string");
+        out.fontPath = v->get_ref<const std::string&>();
+    }
+    return out;
+}
+
+void saveLoad::assignLevel(LevelContents&& level, std::vector<shapeProp>& scene, std::string& abi,
+                           int32_t& shadowMap, std::vector<int32_t>& objects, std::string& uiPath,
+                           std::vector<materialProp>* materials, std::vector<std::string>* sounds,
+                           std::string& fontPath) {
+    scene = std::move(level.shapes);
+    abi = std::move(level.abi);
+    shadowMap = level.shadowMap;
+    objects = std::move(level.objects);
+    uiPath = std::move(level.uiPath);
+    if (materials) *materials = std::move(level.materials);
+    if (sounds) *sounds = std::move(level.sounds);
+    fontPath = std::move(level.fontPath);
+}
+
+void saveLoad::FileLoader(const json& document, std::vector<shapeProp>& scene, std::string& abi, int32_t& shadowMap,
+                          std::vector<int32_t>& objects, std::string& uiPath, std::vector<materialProp>& materials,
+                          std::vector<std::string>& sounds, std::string& fontPath) {
+    assignLevel(convertLevel(document, shadowMap, uiPath, MissingLists::Reset), scene, abi, shadowMap, objects, uiPath,
+                &materials, &sounds, fontPath);
+}
+
+void saveLoad::loadLevelWith(const std::string& project, const std::string& level,
+                             const std::function<void(const json&)>& convert) {
+    clearStatus();
+    if (!validLevelName(project, level)) {
+        fail(kNameRule);
+        return;
+    }
+    const std::filesystem::path path = levelPath(project, level);
+    std::string text;
+    int error = 0;
+    const ReadResult read = ReadRegularFile(path, text, &error);
+    if (read == ReadResult::OpenFailed) {
+        fail("Failed to open level file: " + path.string());
+        return;
+    }
+    if (read != ReadResult::Ok) {
+        fail("Invalid level file: " + ReadFailureText(read, error) + ": " + path.string());
+        return;
+    }
+    try {
+        json document;
+        std::istringstream in(std::move(text));
+        in >> document;
+        convert(document);
+    } catch (const json::exception& e) {
+        fail(std::string("Invalid level file: ") + e.what());
+    }
+}
+
+void saveLoad::loadLevel(std::vector<shapeProp>& scene, const std::string& project, const std::string& level,
+                         std::string& abi, int32_t& shadowMap, std::vector<int32_t>& objects, std::string& uiPath,
+                         std::string& fontPath, std::vector<materialProp>& materials,
+                         std::vector<std::string>& sounds) {
+    loadLevelWith(project, level, [&](const json& document) {
+        FileLoader(document, scene, abi, shadowMap, objects, uiPath, materials, sounds, fontPath);
+    });
+}
