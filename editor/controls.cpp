@@ -7,9 +7,9 @@
 #include <limits>
 
 #include "core/files/saveLoad.h"
+#include "editor/actions/position_box.h"
 #include "editor/gizmo.h"
 #include "editor/panels/gui.h"
-#include "editor/actions/position_box.h"
 
 namespace {
 

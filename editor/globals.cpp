@@ -6,8 +6,8 @@
 #include "editor/controls.h"
 #include "editor/device_globals.h"
 #include "editor/gizmo.h"
-#include "editor/panels/gui.h"
 #include "editor/languages.h"
+#include "editor/panels/gui.h"
 
 Languages l;
 gfx::RefPtr<gfx::PipelineState> g_pPSO;

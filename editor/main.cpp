@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "core/sounds/audio_sounds.h"
-#include "core/system/build_config.h"
-#include "core/system/cleanup_stack.h"
+#include "core/files/saveLoad.h"
 #include "core/render/device_glue.h"
-#include "core/system/error_handler.h"
 #include "core/render/imgui_renderer.h"
 #include "core/render/interface_glyphs.h"
 #include "core/render/pipeline.h"
-#include "core/files/saveLoad.h"
+#include "core/sounds/audio_sounds.h"
+#include "core/system/build_config.h"
+#include "core/system/cleanup_stack.h"
+#include "core/system/error_handler.h"
 #include "editor/controls.h"
 #include "editor/device_globals.h"
 #include "editor/gizmo.h"

@@ -15,11 +15,6 @@
 
 namespace gfx {
 
-bool FitsLimits(uint64_t width, uint64_t height, uint64_t bytesPerPixel, const DecodeLimits& limits) {
-    if (width == 0 || height == 0 || width > limits.maxDimension || height > limits.maxDimension) return false;
-    return width * height * bytesPerPixel <= limits.maxBytes;
-}
-
 namespace {
 
 void SetSingleLevel(DecodedImage& image, TEXTURE_FORMAT format, uint32_t width, uint32_t height, uint32_t bpp) {

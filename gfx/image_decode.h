@@ -5,37 +5,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
-#include "gfx/types.h"
+#include "gfx/decoded_image.h"
 
 namespace gfx {
-
-struct DecodeLimits {
-    uint32_t maxDimension = 16384;
-    uint64_t maxBytes = 256ull << 20;  // all levels together
-};
-
-struct DecodedImage {
-    struct Level {
-        uint64_t offset = 0;  // into data
-        uint64_t size = 0;
-        uint64_t stride = 0;  // bytes per row, or per row of 4x4 blocks
-    };
-    TEXTURE_FORMAT format = TEX_FORMAT_UNKNOWN;  // RGBA8 (8-bit files), RGBA32F (HDR) or a DDS format
-    uint32_t width = 0;
-    uint32_t height = 0;
-    std::vector<Level> levels;  // from level 0; DDS files may bring several
-    std::vector<uint8_t> data;
-};
 
 // Picks the decoder from the leading bytes: PNG, JPEG, TIFF, DDS, BMP, HDR, else TGA.
 bool DecodeImage(const uint8_t* bytes, size_t size, const DecodeLimits& limits, DecodedImage& image);
 
 // The DDS reader alone (2D textures, uncompressed and BC formats).
 bool DecodeDDS(const uint8_t* bytes, size_t size, const DecodeLimits& limits, DecodedImage& image);
-
-// Whether width x height fits the limits at that many bytes per pixel.
-bool FitsLimits(uint64_t width, uint64_t height, uint64_t bytesPerPixel, const DecodeLimits& limits);
 
 }  // namespace gfx

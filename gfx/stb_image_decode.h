@@ -1,7 +1,10 @@
 // TGA, BMP and HDR files through stb_image.
 #pragma once
 
-#include "gfx/image_decode.h"
+#include <cstddef>
+#include <cstdint>
+
+#include "gfx/decoded_image.h"
 
 namespace gfx {
 

@@ -9,23 +9,23 @@
 #include <memory>
 #include <string>
 
-#include "core/system/build_config.h"
-#include "core/system/cleanup_stack.h"
 #include "core/render/device_glue.h"
-#include "core/system/error_handler.h"
 #include "core/render/imgui_renderer.h"
 #include "core/render/pipeline.h"
 #include "core/scene/scene.h"
+#include "core/system/build_config.h"
+#include "core/system/cleanup_stack.h"
+#include "core/system/error_handler.h"
 #include "runtime/animation/animation.h"
 #include "runtime/camera.h"
+#include "runtime/device_globals.h"
 #include "runtime/game_ui/gui.h"
+#include "runtime/host/host_table.h"
 #include "runtime/host/host_ui.h"
 #include "runtime/host/host_video.h"
-#include "runtime/device_globals.h"
-#include "runtime/physics/physics.h"
-#include "runtime/level_audio.h"
-#include "runtime/host/host_table.h"
 #include "runtime/host/module_loader.h"
+#include "runtime/level_audio.h"
+#include "runtime/physics/physics.h"
 #include "runtime/project_load.h"
 
 namespace {

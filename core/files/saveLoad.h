@@ -13,8 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/system/error_handler.h"
 #include "core/scene/scene.h"
+#include "core/system/error_handler.h"
 
 namespace gfx {
 class Device;

@@ -8,8 +8,8 @@
 
 #include "core/import/gltf_accessor.h"
 #include "core/import/gltf_load.h"
+#include "core/import/gltf_reader.h"
 #include "core/scene/math.h"
-#include "core/import/mesh_import.h"
 
 namespace meshImport {
 namespace {

@@ -5,8 +5,9 @@
 #include <stdexcept>
 
 #include "core/files/file_read.h"
-#include "core/import/mesh_import.h"
 #include "core/files/saveLoad.h"
+#include "core/import/gltf_reader.h"
+#include "core/import/obj_reader.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "core/import/mesh_import.h"
+#include "core/import/obj_reader.h"
 #include "core/import/obj_float.h"
 #include "core/import/vertex_key_map.h"
 

@@ -2,10 +2,10 @@
 #include <iostream>
 #include <system_error>
 
+#include "core/files/saveLoad.h"
 #include "core/system/build_config.h"
 #include "core/system/error_handler.h"
 #include "core/system/folder_walk.h"
-#include "core/files/saveLoad.h"
 #include "editor/packaging/file_tests.h"
 #include "editor/packaging/package_build.h"
 

@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "core/system/error_handler.h"
-#include "editor/packaging/file_tests.h"
 #include "editor/languages.h"
+#include "editor/packaging/file_tests.h"
 #include "editor/packaging/package_build.h"
 
 namespace fs = std::filesystem;

@@ -5,9 +5,9 @@
 #include <chrono>
 #include <cstdio>
 
+#include "core/net/tls_client.h"
 #include "core/system/build_config.h"
 #include "core/system/error_handler.h"
-#include "core/net/tls_client.h"
 #include "editor/gizmo.h"
 
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/sounds/audio_sounds.h"
 #include "core/files/saveLoad.h"
 #include "core/scene/scene.h"
+#include "core/sounds/audio_sounds.h"
 #include "editor/actions/dialog_actions.h"
 #include "editor/widgets/file_browser.h"
 

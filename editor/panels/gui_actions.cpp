@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <system_error>
 
-#include "core/system/build_config.h"
-#include "core/system/error_handler.h"
+#include "core/net/tls_client.h"
 #include "core/render/pipeline.h"
 #include "core/scene/template_shapes.h"
-#include "core/net/tls_client.h"
-#include "editor/panels/gui.h"
+#include "core/system/build_config.h"
+#include "core/system/error_handler.h"
 #include "editor/packaging/package_build.h"
+#include "editor/panels/gui.h"
 #include "editor/panels/panel_layout.h"
 
 using namespace windowState;

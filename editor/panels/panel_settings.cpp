@@ -5,8 +5,8 @@
 
 #include "core/render/pipeline.h"
 #include "editor/controls.h"
-#include "editor/panels/finite_inputs.h"
 #include "editor/gizmo.h"
+#include "editor/panels/finite_inputs.h"
 #include "editor/panels/gui.h"
 #include "editor/panels/panel_layout.h"
 

@@ -2,8 +2,8 @@
 #include <iostream>
 #include <string>
 
-#include "core/sounds/audio_sounds.h"
 #include "core/files/saveLoad.h"
+#include "core/sounds/audio_sounds.h"
 #include "runtime/host/host_context.h"
 #include "runtime/host/host_functions.h"
 #include "runtime/host/host_text.h"

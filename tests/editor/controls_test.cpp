@@ -13,10 +13,10 @@
 
 #include "core/files/saveLoad.h"
 #include "core/scene/shapes.h"
+#include "editor/actions/position_box.h"
 #include "editor/controls.h"
 #include "editor/gizmo.h"
 #include "editor/panels/gui.h"
-#include "editor/actions/position_box.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/import/mesh_import.h"
+#include "core/import/gltf_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     meshImport::GltfData out;

@@ -1,6 +1,6 @@
 // Documents laid out and drawn through a real GL render interface, checked pixel by pixel.
-#include "ui_fixture.h"
 #include "ui/nesting.h"
+#include "ui_fixture.h"
 
 namespace uitest {
 namespace {

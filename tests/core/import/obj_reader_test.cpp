@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/import/mesh_import.h"
 #include "core/files/saveLoad.h"
+#include "core/import/obj_reader.h"
 #include "tests/core/import/import_expect.h"
 
 using meshImport::MeshData;

@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "core/render/pipeline.h"
-#include "tests/gfx/gl_test_window.h"
 #include "runtime/animation/animation.h"
 #include "runtime/camera.h"
+#include "tests/gfx/gl_test_window.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "certs.h"
 #include "core/net/tls_client.h"
-#include "editor/panels/gui.h"
 #include "editor/languages.h"
+#include "editor/panels/gui.h"
 #include "editor/startup.h"
 
 namespace {

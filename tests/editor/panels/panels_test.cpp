@@ -5,10 +5,10 @@
 
 #include "core/scene/shapes.h"
 #include "editor/controls.h"
-#include "editor/panels/finite_inputs.h"
 #include "editor/gizmo.h"
-#include "editor/panels/gui.h"
 #include "editor/languages.h"
+#include "editor/panels/finite_inputs.h"
+#include "editor/panels/gui.h"
 #include "editor/startup.h"
 #include "tests/editor/headless_ui.h"
 

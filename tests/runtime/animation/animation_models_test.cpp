@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/import/mesh_import.h"
+#include "core/import/gltf_reader.h"
 #include "runtime/animation/animation.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "certs.h"
-#include "ports.h"
 #include "core/net/tls_client.h"
+#include "ports.h"
 #include "runtime/host/host_context.h"
 #include "runtime/host/host_network.h"
 #include "runtime/host/host_table.h"

@@ -13,9 +13,9 @@
 #include "core/net/tls_client.h"
 #include "core/net/tls_socket.h"
 #include "ports.h"
+#include "runtime/net/net_server.h"
 #include "stale_error.h"
 #include "trickle.h"
-#include "runtime/net/net_server.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/runtime/host/host_fixture.h"
 #include "runtime/host/host_functions.h"
 #include "runtime/host/module_loader.h"
+#include "tests/runtime/host/host_fixture.h"
 
 namespace {
 

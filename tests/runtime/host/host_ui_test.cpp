@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/runtime/host/null_ui_render.h"
 #include "runtime/host/host_context.h"
 #include "runtime/host/host_ui.h"
+#include "tests/runtime/host/null_ui_render.h"
 #include "ui/core.h"
 
 namespace {

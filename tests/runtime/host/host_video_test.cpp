@@ -3,13 +3,13 @@
 
 #include <fstream>
 
-#include "tests/runtime/host/null_ui_render.h"
 #include "runtime/host/host_context.h"
 #include "runtime/host/host_video.h"
 #include "runtime/video/video_playback.h"
+#include "tests/runtime/host/null_ui_render.h"
+#include "tests/runtime/video/video_fixture.h"
 #include "ui/core.h"
 #include "ui/document.h"
-#include "tests/runtime/video/video_fixture.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/runtime/host/host_fixture.h"
 #include "runtime/host/module_loader.h"
+#include "tests/runtime/host/host_fixture.h"
 
 namespace {
 

@@ -1,10 +1,8 @@
-// Readers behind saveLoad::ImportMesh. Each fills a fresh output record and reports success;
-// none touches a shape or the shape-type list.
+// The records the mesh readers fill: geometry with material zones, and everything a glTF file
+// gives a shape.
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -35,15 +33,5 @@ struct GltfData {
 
 // The planar texture coordinate of a vertex without one.
 inline float2 PlanarUV(float x, float z) { return {(x + 1) * 0.5f, (z + 1) * 0.5f}; }
-
-// Converts an OBJ index text against a list of count elements (1-based, negative from the end).
-bool parseObjIndex(std::string_view text, uint64_t count, int64_t& out);
-
-// Reads the text of an OBJ file.
-bool ReadObj(std::string_view text, MeshData& out);
-
-// Reads a glTF text or GLB file held in memory. External buffers are looked up in baseDir;
-// with an empty baseDir no other file is read.
-bool ReadGltf(std::string_view bytes, const std::string& baseDir, GltfData& out);
 
 }  // namespace meshImport
