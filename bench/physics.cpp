@@ -13,23 +13,14 @@
 
 #include "bench/table_row.h"
 #include "runtime/physics/physics.h"
+#include "tests/runtime/physics/box_scene.h"
 
 namespace {
 
 constexpr int kLayers = 5;
 constexpr float kStep = 1.0f / 120.0f;
 
-shapeProp Box(float3 position, float3 scale, bool simulated) {
-    shapeProp s;
-    for (float x : {-0.5f, 0.5f})
-        for (float y : {-0.5f, 0.5f})
-            for (float z : {-0.5f, 0.5f}) s.vert.push_back({x, y, z, 1});
-    s.position = position;
-    s.scale = scale;
-    s.physics = simulated;
-    s.mass = 1;
-    return s;
-}
+using box_scene::Box;
 
 // Boxes in five layers of a square grid wide enough for them (10 by 10 for 500).
 int Side(int boxes) { return static_cast<int>(std::ceil(std::sqrt(boxes / static_cast<double>(kLayers)))); }

@@ -9,6 +9,8 @@
 #include <random>
 #include <string>
 
+#include "tests/runtime/physics/box_scene.h"
+
 namespace {
 
 bool IsFinite(const physics::OBB& b) {
@@ -30,6 +32,9 @@ void CapSpin(float3& w) {
 }
 
 // One frame of the simulation written out plainly: every pair of every sweep, i outer, j inner.
+// Kept apart from runtime/physics/physics.cpp on purpose, as the oracle of its broad phase: the
+// integration and the sweeps are written out again, the contact tests and responses are the
+// physics' own, so a change to the step's order shows here as a difference.
 void AllPairsStep(std::vector<shapeProp>& scene, float dt) {
     if (!std::isfinite(dt) || !(dt > 0)) return;
     dt = std::min(dt, 0.1f);
@@ -77,17 +82,7 @@ void AllPairsStep(std::vector<shapeProp>& scene, float dt) {
     }
 }
 
-shapeProp Box(float3 position, float3 scale, bool simulated) {
-    shapeProp s;
-    for (float x : {-0.5f, 0.5f})
-        for (float y : {-0.5f, 0.5f})
-            for (float z : {-0.5f, 0.5f}) s.vert.push_back({x, y, z, 1});
-    s.position = position;
-    s.scale = scale;
-    s.physics = simulated;
-    s.mass = 1;
-    return s;
-}
+using box_scene::Box;
 
 struct Random {
     std::mt19937 engine;

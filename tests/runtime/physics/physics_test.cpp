@@ -5,18 +5,11 @@
 #include <cmath>
 #include <limits>
 
+#include "tests/runtime/physics/box_scene.h"
+
 namespace {
 
-shapeProp Box(float3 position, float3 scale = {1, 1, 1}, bool simulated = false) {
-    shapeProp s;
-    for (float x : {-0.5f, 0.5f})
-        for (float y : {-0.5f, 0.5f})
-            for (float z : {-0.5f, 0.5f}) s.vert.push_back({x, y, z, 1});
-    s.position = position;
-    s.scale = scale;
-    s.physics = simulated;
-    return s;
-}
+using box_scene::Box;
 
 // Free fall, written out independently of the simulation: the state after n substeps of h.
 void FreeFall(int substeps, float h, float& v, float& y) {
