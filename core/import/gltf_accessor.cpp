@@ -139,12 +139,4 @@ void CopyAccessor(const AccessorSpan& span, ValueType dstType, int dstComponents
     }
 }
 
-bool readAccessor(const tinygltf::Model& model, int index, ValueType dstType, int dstComponents, void* dst,
-                  size_t dstStride, uint64_t count) {
-    AccessorSpan span;
-    if (!ResolveAccessor(model, index, count, span)) return false;
-    CopyAccessor(span, dstType, dstComponents, dst, dstStride);
-    return true;
-}
-
 }  // namespace meshImport

@@ -39,8 +39,4 @@ bool ResolveAccessor(const tinygltf::Model& model, int index, uint64_t count, Ac
 // apart); components the accessor lacks keep their values.
 void CopyAccessor(const AccessorSpan& span, ValueType dstType, int dstComponents, void* dst, size_t dstStride);
 
-// ResolveAccessor followed by CopyAccessor.
-bool readAccessor(const tinygltf::Model& model, int index, ValueType dstType, int dstComponents, void* dst,
-                  size_t dstStride, uint64_t count);
-
 }  // namespace meshImport

@@ -4,7 +4,6 @@
 
 #include "core/files/saveLoad.h"
 #include "core/system/build_config.h"
-#include "core/system/error_handler.h"
 #include "core/system/folder_walk.h"
 #include "editor/packaging/file_tests.h"
 #include "editor/packaging/package_build.h"
@@ -37,8 +36,6 @@ std::vector<std::string> ListLevels(const fs::path& levels) {
 void Progress(const std::string& line) { std::cout << "[KXAPI] " << line << "...\n" << std::flush; }
 
 }  // namespace
-
-std::string guiPackageBuild::QuoteCommandArgument(const std::string& text) { return ErrorHandler::ShellQuote(text); }
 
 fs::path guiPackageBuild::GetExecutableDirectory() { return build_config::GetExecutableDirectory(); }
 

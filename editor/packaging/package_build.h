@@ -23,8 +23,6 @@ public:
                                        const std::vector<int32_t>& objects, const std::string& uiPath,
                                        const std::string& fontPath, const std::vector<materialProp>& materials,
                                        const std::vector<std::string>& sounds);
-    // One POSIX single-quoted shell word.
-    static std::string QuoteCommandArgument(const std::string& text);
     // Folder of the running executable, or empty.
     static std::filesystem::path GetExecutableDirectory();
     // Copies a level's font into package/Fonts and returns the path to store ("Fonts/<file>"),

@@ -34,16 +34,6 @@ protected:
     fs::path root;
 };
 
-TEST(QuoteCommandArgument, GivesOneShellWord) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"", "''"},
-        {"plain", "'plain'"},
-        {"Bob's game", "'Bob'\\''s game'"},
-        {"$(rm -rf x); `y`", "'$(rm -rf x); `y`'"},
-    };
-    for (const auto& [text, quoted] : cases) EXPECT_EQ(guiPackageBuild::QuoteCommandArgument(text), quoted) << text;
-}
-
 TEST(PathsOverlap, ComparesWholeComponents) {
     const struct {
         const char* a;
