@@ -69,8 +69,8 @@ int Client::Init(const char* host, const char* port, const char* caFile) {
     connect_bio = BIO_new_ssl_connect(ctx);
     if (!connect_bio) return fail(BioFailed);
     // An IPv6 literal needs brackets to keep its colons apart from the port.
-    const std::string target =
-        IsIPv6Literal(host) ? "[" + std::string(host) + "]:" + port : std::string(host) + ":" + port;
+    std::string target = IsIPv6Literal(host) ? std::string("[").append(host).append("]") : std::string(host);
+    target.append(":").append(port);
     // A port out of range would be wrapped onto another one by name resolution.
     if (!TlsSocket::IsValidPort(port) || BIO_set_conn_hostname(connect_bio, target.c_str()) <= 0 ||
         BIO_get_ssl(connect_bio, &ssl) <= 0 || !ssl)

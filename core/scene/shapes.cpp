@@ -184,7 +184,7 @@ bool CreateMesh(shapeProp& object, int number) {
     }
     if (name) {
         object.name = name;
-        if (number != 0) object.name += " " + std::to_string(number);
+        if (number != 0) object.name.append(" ").append(std::to_string(number));
     }
     FillPlanarUV(object);
     return !object.vert.empty() && !object.indices.empty();

@@ -34,7 +34,8 @@ fs::path MakeSiblingFolder(const fs::path& target, const char* purpose) {
     std::random_device seed;
     std::mt19937 random(seed());
     std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
-    const std::string prefix = (target.parent_path() / ("." + target.filename().string() + purpose + "-")).string();
+    const std::string prefix =
+        (target.parent_path() / std::string(".").append(target.filename().string()).append(purpose).append("-")).string();
     for (int attempt = 0;; ++attempt) {
         std::string path = prefix;
         for (int i = 0; i < 6; ++i) path += kLetters[pick(random)];
