@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 
+#include "core/render/material_split.h"
 #include "core/render/pipeline.h"
 
 namespace pipeline {
@@ -172,35 +173,7 @@ const std::vector<MaterialIndexBatch>* GetMaterialBatches(gfx::Device* device, c
     auto hit = s_MaterialBatchCache.find(h);
     if (hit != s_MaterialBatchCache.end()) return &hit->second.batches;
 
-    std::vector<int32_t> zoneKeys;
-    zoneKeys.reserve(shape.MatZones.size());
-    for (const auto& zone : shape.MatZones) zoneKeys.push_back(zone.first);
-    std::sort(zoneKeys.begin(), zoneKeys.end());
-    const auto whole = shape.MatAssignments.find(-1);
-    const int32_t defaultMaterial = whole != shape.MatAssignments.end() ? whole->second : -1;
-
-    auto inZone = [](const std::vector<float3>& zone, const float4& v) {
-        for (const float3& p : zone)
-            if (p.x == v.x && p.y == v.y && p.z == v.z) return true;
-        return false;
-    };
-    std::map<int32_t, std::vector<uint32_t>> lists;
-    const size_t vertexCount = shape.vert.size();
-    for (size_t t = 0; t + 2 < shape.indices.size(); t += 3) {
-        const uint32_t a = shape.indices[t], b = shape.indices[t + 1], c = shape.indices[t + 2];
-        if (a >= vertexCount || b >= vertexCount || c >= vertexCount) continue;
-        int32_t material = defaultMaterial;
-        for (int32_t key : zoneKeys) {
-            const std::vector<float3>& zone = shape.MatZones.at(key);
-            if (inZone(zone, shape.vert[a]) && inZone(zone, shape.vert[b]) && inZone(zone, shape.vert[c])) {
-                const auto assigned = shape.MatAssignments.find(key);
-                if (assigned != shape.MatAssignments.end()) material = assigned->second;
-                break;
-            }
-        }
-        std::vector<uint32_t>& list = lists[material];
-        list.insert(list.end(), {a, b, c});
-    }
+    const std::map<int32_t, std::vector<uint32_t>> lists = SplitByMaterial(shape);
 
     MaterialBatchCache cache;
     for (const auto& [material, list] : lists) {
