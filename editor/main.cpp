@@ -103,7 +103,10 @@ int main(int argc, char** argv) {
     c.projection = Controlls::makeProjection(c.fov, 4.0f / 3.0f, c.glDepth);
 
     const editorStartup::Mode mode = editorStartup::ParseMode(argc, argv);
-    if (mode == editorStartup::Mode::Invalid) Fatal("Invalid command line arguments");
+    if (mode == editorStartup::Mode::Invalid) {
+        std::fprintf(stderr, "%s\n", editorStartup::kUsage);
+        Fatal("Invalid command line arguments");
+    }
     if (mode == editorStartup::Mode::Open) {
         if (editorStartup::OpenProject(argv[1], scene, materials, soundFiles) != 0) Fail(-1, nullptr);
     } else {

@@ -11,6 +11,9 @@ namespace editorStartup {
 
 enum class Mode { Invalid, Open, New };
 
+// Written to standard error, before the fatal box, when the command line is invalid.
+inline constexpr const char* kUsage = "usage: KX_Editor <project folder> Open|New";
+
 // "Open" or "New" as the third argument, compared exactly; Invalid for anything else or fewer arguments.
 Mode ParseMode(int argc, char** argv);
 

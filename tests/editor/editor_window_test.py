@@ -94,14 +94,21 @@ class EditorWindow(unittest.TestCase):
 
     def test_bad_command_lines_end_with_the_fatal_box(self):
         project = Path(self.tmp.name) / "p"
+        cases = ([], ["--help"], [project], [project, "open"], [project, "NEW"], [project, ""], [project, "Open "])
         with Display() as d:
-            for args in ([], [project], [project, "open"], [project, "NEW"], [project, ""], [project, "Open "]):
+            for args in cases:
                 with self.subTest(args=args):
                     editor = self.start(d, *args)
                     self.assertEqual(editor.wait(timeout=60), 1)
-                    self.assertIn("[Initialization Error] FATAL ERROR: Invalid command line arguments",
-                                  editor.stderr)
+                    fatal = "[Initialization Error] FATAL ERROR: Invalid command line arguments"
+                    self.assertIn(fatal, editor.stderr)
+                    # One usage line, ahead of the fatal report.
+                    lines = editor.stderr.splitlines()
+                    self.assertEqual([line for line in lines if line.startswith("usage:")],
+                                     ["usage: KX_Editor <project folder> Open|New"], editor.stderr)
+                    self.assertLess(lines.index("usage: KX_Editor <project folder> Open|New"), lines.index(fatal))
         calls = self.boxes.calls()
+        self.assertEqual(len(calls), len(cases), calls)  # the box is kept: one per start
         self.assertTrue(calls and all(c[0] == "zenity" for c in calls), calls)
         self.assertTrue(all("Invalid command line arguments" in " ".join(c) for c in calls), calls)
         self.assertFalse(project.exists())
