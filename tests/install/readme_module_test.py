@@ -48,7 +48,9 @@ class ReadmeModule(unittest.TestCase):
             subprocess.run(["cmake", "--install", str(BUILD), "--prefix", str(prefix)], check=True,
                            capture_output=True, timeout=300)
             project = Path(tmp) / "game"
-            subprocess.run([str(xharness.TOOLS.parent.parent / "tools" / "kx_make_demo"), str(project)], check=True)
+            # The demo maker as installed, the way the README names it.
+            self.assertIn("`kx_make_demo <folder>`", text)
+            subprocess.run([str(prefix / "bin" / "kx_make_demo"), str(project)], check=True)
             code = project / "Code"
             (code / source_name).write_text(module)
             (code / "CMakeLists.txt").write_text(cmake_file)
