@@ -38,17 +38,20 @@ class Progress(unittest.TestCase):
         return subprocess.run(["bash", "-c", script], cwd=OUT, capture_output=True, text=True, timeout=60)
 
     def test_steps(self):
-        progress = [line for line in BUILD_OUTPUT.splitlines() if line.startswith("[")]
         cases = [
             # (name, what the step prints, its status)
             ("build", BUILD_OUTPUT, 0),
             ("failed build", BUILD_OUTPUT + noise(60) + "core/x.cpp:3:1: error: expected ';'\n", 2),
+            # Progress lines after the error do not push it out of the end shown.
+            ("failed build, jobs still running", noise(3) + "core/x.cpp:3:1: error: expected ';'\n" +
+             BUILD_OUTPUT * 20, 2),
             ("quiet step", "", 0),
             ("quiet failure", "", 7),
         ]
         for name, output, status in cases:
             with self.subTest(name=name):
                 (OUT / "output.txt").write_text(output)
+                progress = [line for line in output.splitlines() if line.startswith("[")]
                 log = OUT / name.replace(" ", "-") / "step.log"
                 r = self.run_script('stage "%s"\nlogged "%s" sh -c "cat output.txt; exit %d"\necho after'
                                     % (name, log, status))
@@ -58,17 +61,18 @@ class Progress(unittest.TestCase):
                 self.assertEqual(lines[0], "== " + name)
                 if status == 0:
                     self.assertEqual(r.returncode, 0, r.stderr)
-                    self.assertEqual(lines[1:], (progress if output else []) + ["after"])
+                    self.assertEqual(lines[1:], progress + ["after"])
                     self.assertEqual(r.stderr, "")
                 else:
                     # The script ends there with the step's status, the log's end on standard error.
                     self.assertEqual(r.returncode, status)
-                    self.assertEqual(lines[1:], progress if output else [])
+                    self.assertEqual(lines[1:], progress)
                     err = r.stderr.splitlines()
                     self.assertEqual(err[0], "== failed with status %d: sh -c cat output.txt; exit %d"
                                      % (status, status))
-                    self.assertEqual(err[1], "== the last lines of %s:" % log)
-                    self.assertEqual(err[2:], output.splitlines()[-40:])
+                    self.assertEqual(err[1], "== the end of %s, without its progress lines:" % log)
+                    others = [line for line in output.splitlines() if line not in progress]
+                    self.assertEqual(err[2:], others[-40:])
 
     def test_a_failing_step_without_errexit_returns_its_status(self):
         r = subprocess.run(["bash", "-c", ". %s\nlogged out/step.log false\necho status $?"
