@@ -41,6 +41,7 @@ MAT_NAME, MAT_RED, MAT_GREEN, MAT_BLUE, MAT_EMISSION = (110, 101), (76, 127), (9
 MAT_CREATE, OTHER_FACES, MAT_PAINT_ITEM = (95, 303), (1120, 131), (1076, 198)
 BOX_FACE = (640, 460)  # the cube at the origin fills the view; below the gizmo's handles
 POS_Z_FIELD = (1100, 230)
+LIGHT_INTENSITY_FIELD, LIGHT_DIRECTION_Z_FIELD = (1128, 117), (1102, 339)  # a directional light's
 EMPTY_PANEL = (860, 100)  # inside the empty Physics Settings panel
 SCENE = (124, 124, 124)  # the scene's clear colour
 
@@ -362,54 +363,96 @@ class EditorDialogs(unittest.TestCase):
             self.assertTrue(button(image.pixel(*START_SAVE)))  # the start menu is back in front
             self.close()
 
+    def build_new_project(self, d, project, level, place):
+        """New, the Level Creator, place() adding and setting shapes, Ctrl+S and Build into the Build
+        folder beside the project; returns the package folder."""
+        self.open(d, project, "New", ready=creator_shown)
+        self.click(CREATOR_FIELD)
+        self.type(level)
+        self.click(CREATOR_CREATE)
+        self.wait(lambda im: panel(im.pixel(1100, 300)))
+        place()
+        self.key("ctrl+s")
+        self.assertTrue(wait_until(lambda: (project / (project.name + "OInit.json")).exists()))
+        self.key("Escape")
+        self.wait(lambda im: button(im.pixel(*START_BUILD)))
+        self.click(START_BUILD)
+        self.wait(lambda im: modal_dimmed(im.pixel(200, 200)))
+        self.click(BROWSER_CHOOSE_FOLDER)
+        image = self.wait(lambda im: modal_dimmed(im.pixel(200, 200)) and text_pixels(im, 440, 330, 840, 390) > 50,
+                          timeout=240)
+        image.save_png(OUT / ("%s-built.png" % project.name))
+        self.close()
+        return project.parent / "Build" / project.name
+
+    def edit_field(self, point, text):
+        """Types a value into a text field and leaves it, so that no later key reaches it."""
+        self.click(point)
+        self.d.key(self.wid, "ctrl+a")
+        self.type(text)
+        self.d.key(self.wid, "Return")
+        self.click(EMPTY_PANEL)
+
+    def add_box_ahead(self, row=0):
+        """A box, the row-th shape of the List, moved from the origin, where it would hold the
+        player's camera, 5 units ahead."""
+        self.click(CUBE_BUTTON)
+        self.wait(lambda im: button(im.pixel(*LIST_ROW(row))))
+        self.click(LIST_ROW(row))
+        self.wait(lambda im: button(im.pixel(*OTHER_FACES)))
+        self.edit_field(POS_Z_FIELD, "5")
+        self.wait(lambda im: close_to(im.pixel(450, 500), SCENE))  # the box got smaller
+
+    def play(self, d, package, ready):
+        """Plays the package's player in its folder until its window shows ready; returns the image
+        and the player's exit status and standard error."""
+        sim = d.start([str(package / package.name)], cwd=package, env=self.boxes.env)
+        wid = d.find_window("Kelvara Engine™", program=sim, timeout=60)
+        image = d.wait_for(ready, wid=wid)
+        image.save_png(OUT / ("%s-plays.png" % package.name))
+        d.close_window(wid)
+        return image, sim.wait(timeout=30), sim.stderr
+
     def test_new_project_with_a_box_packages_and_plays_silently(self):
         """New, the Level Creator, one box moved in front of the player's camera, Ctrl+S and Build:
         the package has no UI document and no module and plays the box without a word."""
         project = Path(self.tmp.name) / "games" / "fresh"
         with Display() as d:
-            self.open(d, project, "New", ready=creator_shown)
-            self.click(CREATOR_FIELD)
-            self.type("First")
-            self.click(CREATOR_CREATE)
-            self.wait(lambda im: panel(im.pixel(1100, 300)))
-            self.click(CUBE_BUTTON)
-            self.wait(lambda im: button(im.pixel(*LIST_ROW(0))))
-            self.click(LIST_ROW(0))
-            self.wait(lambda im: button(im.pixel(*OTHER_FACES)))
-            # The box at the origin holds the player's camera: move it 5 units ahead.
-            self.click(POS_Z_FIELD)
-            self.d.key(self.wid, "ctrl+a")
-            self.type("5")
-            self.d.key(self.wid, "Return")
-            self.click(EMPTY_PANEL)  # leaves the field, so no later key reaches it
-            self.wait(lambda im: close_to(im.pixel(450, 500), SCENE))  # the box got smaller
-            self.key("ctrl+s")
-            self.assertTrue(wait_until(lambda: (project / "freshOInit.json").exists() and
-                                       [s["position"] for s in shapes(project, "First")] == [[0, 0, 5]]))
-            self.key("Escape")
-            self.wait(lambda im: button(im.pixel(*START_BUILD)))
-            self.click(START_BUILD)
-            self.wait(lambda im: modal_dimmed(im.pixel(200, 200)))
-            self.click(BROWSER_CHOOSE_FOLDER)
-            image = self.wait(lambda im: modal_dimmed(im.pixel(200, 200)) and text_pixels(im, 440, 330, 840, 390) > 50,
-                              timeout=240)
-            image.save_png(OUT / "new-project-built.png")
-            self.close()
-        package = project.parent / "Build" / "fresh"
+            package = self.build_new_project(d, project, "First", self.add_box_ahead)
+        self.assertEqual([s["position"] for s in shapes(project, "First")], [[0, 0, 5]])
         packaged = json.loads((package / "Levels" / "First.json").read_text())
         self.assertEqual((packaged["ABI"], [s["position"] for s in packaged["shapes"]]), ("", [[0, 0, 5]]))
         self.assertTrue((package / "Textures" / "Default.png").is_file())
         with Display() as d:
-            sim = d.start([str(package / "fresh")], cwd=package, env=self.boxes.env)
-            wid = d.find_window("Kelvara Engine™", program=sim, timeout=60)
-            image = d.wait_for(lambda im: max(im.pixel(640, 360)) < 30 and close_to(im.pixel(100, 100), SCENE),
-                               wid=wid)
-            image.save_png(OUT / "new-project-plays.png")
-            d.close_window(wid)
-            status = sim.wait(timeout=30)
+            image, status, stderr = self.play(
+                d, package, lambda im: max(im.pixel(640, 360)) < 30 and close_to(im.pixel(100, 100), SCENE))
         self.assertTrue(max(image.pixel(640, 360)) < 30, image.pixel(640, 360))  # the unlit box
         self.assertTrue(close_to(image.pixel(100, 100), SCENE), image.pixel(100, 100))
-        self.assertEqual((status, sim.stderr), (0, ""))
+        self.assertEqual((status, stderr), (0, ""))
+
+    def test_the_first_game_of_the_readme_plays_a_lit_box(self):
+        """The README's first game: a directional light of intensity 1 turned towards the camera
+        (Direction Z 0.5) and a box at Pos Z 5 play as a lit box in the middle of the window."""
+        project = Path(self.tmp.name) / "games" / "Hopper"
+
+        def place():
+            self.click(DLIGHT_BUTTON)
+            self.wait(lambda im: button(im.pixel(*LIST_ROW(0))))
+            self.edit_field(LIGHT_INTENSITY_FIELD, "1")
+            self.edit_field(LIGHT_DIRECTION_Z_FIELD, "0.5")
+            self.add_box_ahead(row=1)
+
+        with Display() as d:
+            package = self.build_new_project(d, project, "Main", place)
+        light, box = shapes(project)
+        self.assertEqual((light["lightIntensity"], light["lightDirection"][2], box["position"]), (1, 0.5, [0, 0, 5]))
+        lit = lambda p: max(p) > 150  # noqa: E731  (brighter than the grey clear colour, whatever its hue)
+        with Display() as d:
+            image, status, stderr = self.play(
+                d, package, lambda im: lit(im.pixel(640, 360)) and close_to(im.pixel(100, 100), SCENE))
+        self.assertTrue(lit(image.pixel(640, 360)), image.pixel(640, 360))
+        self.assertTrue(close_to(image.pixel(100, 100), SCENE), image.pixel(100, 100))
+        self.assertEqual((status, stderr), (0, ""))
 
     def set_field(self, point, text):
         """Types a value into a drag or slider field: Ctrl+click turns it into a text field."""
