@@ -15,7 +15,6 @@ void saveLoad::loadLevel(std::vector<shapeProp>& scene, const std::string& proje
                          std::string& abi, int32_t& shadowMap, std::vector<int32_t>& objects, std::string& uiPath,
                          std::string& fontPath, std::vector<materialProp>* materials,
                          std::vector<std::string>* sounds) {
-    loadLevelWith(project, level, [&](const json& document) {
-        FileLoader(document, scene, abi, shadowMap, objects, uiPath, materials, sounds, fontPath);
-    });
+    loadLevelWith(project, level, MissingLists::Keep, scene, abi, shadowMap, objects, uiPath, materials, sounds,
+                  fontPath);
 }

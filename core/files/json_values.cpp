@@ -16,9 +16,7 @@ int64_t TruncateToInt64(double value) {
     return static_cast<int64_t>(value);
 }
 
-[[noreturn]] void NotNumber(const json& value) {
-    ThrowTypeError(std::string("type must be number, but is ") + value.type_name());
-}
+[[noreturn]] void NotNumber(const json& value) { ThrowNotNumber(value.type_name()); }
 
 // The value as a 64-bit integer pattern: booleans 0 or 1, integers as they are, floats truncated.
 uint64_t IntegerBits(const json& value) {
@@ -28,12 +26,23 @@ uint64_t IntegerBits(const json& value) {
             return static_cast<uint64_t>(value.get_ref<const json::number_integer_t&>());
         case json::value_t::number_unsigned: return value.get_ref<const json::number_unsigned_t&>();
         case json::value_t::number_float:
-            return static_cast<uint64_t>(TruncateToInt64(value.get_ref<const json::number_float_t&>()));
+            return BitsOfReal(value.get_ref<const json::number_float_t&>());
         default: NotNumber(value);
     }
 }
 
 }  // namespace
+
+void ThrowNotNumber(const char* typeName) { ThrowTypeError(std::string("type must be number, but is ") + typeName); }
+
+float FloatOfReal(double value) {
+    // A double beyond the float range would become infinity, which no file can hold.
+    const float narrowed = NarrowToFloat(value);
+    if (!std::isfinite(narrowed)) ThrowOutOfRange("Number is outside the float range: " + json(value).dump());
+    return narrowed;
+}
+
+uint64_t BitsOfReal(double value) { return static_cast<uint64_t>(TruncateToInt64(value)); }
 
 void ThrowTypeError(const std::string& text) { throw json::type_error::create(302, text, nullptr); }
 
@@ -46,16 +55,9 @@ void ThrowValueUse(const json& value) {
 float ToFloat(const json& value) {
     switch (value.type()) {
         case json::value_t::boolean: return value.get_ref<const json::boolean_t&>() ? 1.0f : 0.0f;
-        case json::value_t::number_integer:
-            return static_cast<float>(value.get_ref<const json::number_integer_t&>());
-        case json::value_t::number_unsigned:
-            return static_cast<float>(value.get_ref<const json::number_unsigned_t&>());
-        case json::value_t::number_float: {
-            // A double beyond the float range would become infinity, which no file can hold.
-            const float narrowed = NarrowToFloat(value.get_ref<const json::number_float_t&>());
-            if (!std::isfinite(narrowed)) ThrowOutOfRange("Number is outside the float range: " + value.dump());
-            return narrowed;
-        }
+        case json::value_t::number_integer: return FloatOfInteger(value.get_ref<const json::number_integer_t&>());
+        case json::value_t::number_unsigned: return FloatOfUnsigned(value.get_ref<const json::number_unsigned_t&>());
+        case json::value_t::number_float: return FloatOfReal(value.get_ref<const json::number_float_t&>());
         default: NotNumber(value);
     }
 }

@@ -16,6 +16,13 @@ using json = nlohmann::json;
 [[noreturn]] void ThrowTypeError(const std::string& text);       // type error 302
 [[noreturn]] void ThrowOutOfRange(const std::string& text);      // out-of-range error 401
 [[noreturn]] void ThrowValueUse(const json& value);              // type error 306 of value()
+[[noreturn]] void ThrowNotNumber(const char* typeName);          // type error 302 for a non-number
+
+// The same conversions for one number as a parser reports it, before any value is built.
+float FloatOfReal(double value);  // out-of-range error 401 beyond the float range
+inline float FloatOfInteger(int64_t value) { return static_cast<float>(value); }
+inline float FloatOfUnsigned(uint64_t value) { return static_cast<float>(value); }
+uint64_t BitsOfReal(double value);  // truncated toward zero, saturating at the 64-bit range
 
 float ToFloat(const json& value);
 int32_t ToInt32(const json& value);

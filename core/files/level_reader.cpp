@@ -3,11 +3,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <sstream>
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "core/files/file_read.h"
 #include "core/files/json_values.h"
+#include "core/files/level_parse.h"
 #include "core/files/saveLoad.h"
 
 using json = nlohmann::json;
@@ -88,16 +90,43 @@ bool HasOneMaterial(int32_t shapeType) {
     return (shapeType >= kCube && shapeType <= kPlane) || shapeType == kPyramid;
 }
 
-shapeProp ReadShape(const json& element, std::vector<materialProp>& materials,
-                    std::unordered_map<uint64_t, uint64_t>& meshIds) {
+using MeshIds = std::unordered_map<uint64_t, uint64_t>;
+
+// A member of "MatZones", its positions unless it is left out.
+void AddZone(std::unordered_map<int32_t, std::vector<float3>>& zones, const std::string& key,
+             std::optional<std::vector<float3>> positions) {
+    int32_t zone = 0;
+    if (!ZoneKey(key, zone) || !positions) return;
+    zones.emplace(zone, std::move(*positions));
+}
+
+std::unordered_map<int32_t, std::vector<float3>> StreamedZones(levelEvents::StreamedShape& streamed) {
+    std::unordered_map<int32_t, std::vector<float3>> zones;
+    if (!streamed.zonesObject) return zones;
+    for (auto& [key, zone] : streamed.zones) {
+        if (zone.state == levelEvents::StreamedZone::State::Skipped) continue;
+        AddZone(zones, key, std::move(zone.positions));
+    }
+    return zones;
+}
+
+// One element of "shapes"; the lists that streamed gives (when given) stand for the element's own.
+shapeProp ReadShape(const json& element, levelEvents::StreamedShape* streamed, std::vector<materialProp>& materials,
+                    MeshIds& meshIds) {
     const json* typeValue = Member(element, "type");
     if (!typeValue) ThrowTypeError("Each shape must contain a type");
     shapeProp s;
-    s.vert = saveLoad::readFloat4Arr(element, "vert", s.vert);
-    s.indices = saveLoad::readUint32Arr(element, "indices", s.indices);
-    s.VColors = saveLoad::readFloat3Arr(element, "VColors", s.VColors);
-    s.UV = saveLoad::readFloat2Arr(element, "UV", s.UV);
-
+    if (streamed) {
+        s.vert = streamed->vert.Take(s.vert);
+        s.indices = streamed->indices.Take(s.indices);
+        s.VColors = streamed->colors.Take(s.VColors);
+        s.UV = streamed->uv.Take(s.UV);
+    } else {
+        s.vert = saveLoad::readFloat4Arr(element, "vert", s.vert);
+        s.indices = saveLoad::readUint32Arr(element, "indices", s.indices);
+        s.VColors = saveLoad::readFloat3Arr(element, "VColors", s.VColors);
+        s.UV = saveLoad::readFloat2Arr(element, "UV", s.UV);
+    }
     const json* id = Member(element, "meshId");
     const uint64_t fileId = id ? ToUint64(*id) : 0;
     if (fileId != 0) {
@@ -124,7 +153,7 @@ shapeProp ReadShape(const json& element, std::vector<materialProp>& materials,
 
     if (s.VColors.size() != s.vert.size()) s.VColors.assign(s.vert.size(), float3{1, 1, 1});
 
-    s.MatZones = saveLoad::readMatZones(element, "MatZones");
+    s.MatZones = streamed ? StreamedZones(*streamed) : saveLoad::readMatZones(element, "MatZones");
     s.MatAssignments = saveLoad::readMatAssignments(element, "MatAssignments");
     const std::vector<materialProp> perShape = saveLoad::readMat(element, "materials", {});
     if (s.MatAssignments.empty() && !perShape.empty()) AssignPerShapeMaterials(s, perShape, materials);
@@ -169,24 +198,22 @@ std::unordered_map<int32_t, std::vector<float3>> saveLoad::readMatZones(const js
     const json* members = Member(object, key);
     if (!members || !members->is_object()) return zones;
     for (auto it = members->begin(); it != members->end(); ++it) {
-        int32_t zone = 0;
-        if (!ZoneKey(it.key(), zone)) continue;
+        std::optional<std::vector<float3>> positions(std::in_place);
         try {
-            std::vector<float3> positions;
             if (it->is_array()) {
-                positions.reserve(it->size());
+                positions->reserve(it->size());
                 for (const json& element : *it) {
                     if (!element.is_array() || element.size() != 3) {
-                        positions.clear();
+                        positions->clear();
                         break;
                     }
-                    positions.push_back({ToFloat(element[0]), ToFloat(element[1]), ToFloat(element[2])});
+                    positions->push_back({ToFloat(element[0]), ToFloat(element[1]), ToFloat(element[2])});
                 }
             }
-            zones.emplace(zone, std::move(positions));
         } catch (const json::exception&) {
-            // a coordinate that is not a number skips the zone
+            positions.reset();  // a coordinate that is not a number skips the zone
         }
+        AddZone(zones, it.key(), std::move(positions));
     }
     return zones;
 }
@@ -247,28 +274,32 @@ int32_t saveLoad::readShapeType(const json& value) {
     ThrowTypeError(std::string("type must be string, but is ") + value.type_name());
 }
 
-saveLoad::LevelContents saveLoad::convertLevel(const json& document, int32_t shadowMap, const std::string& uiPath,
-                                               MissingLists missing, const std::vector<materialProp>* keptMaterials,
-                                               const std::vector<std::string>* keptSounds) {
-    if (missing == MissingLists::Reset) {
-        keptMaterials = nullptr;
-        keptSounds = nullptr;
-    }
-    const json* shapes = Member(document, "shapes");
-    if (!shapes || !shapes->is_array()) ThrowTypeError("Level file must contain a shapes array");
+namespace {
 
-    LevelContents out;
-    out.shadowMap = shadowMap;
-    out.uiPath = uiPath;
+using ShapeAt = std::function<shapeProp(size_t, std::vector<materialProp>&, MeshIds&)>;
+
+// The conversion after the shapes check: the document's members and its shapes, in the order
+// the reader has always read them.
+saveLoad::LevelContents ConvertMembers(const json& document, size_t shapes, const ShapeAt& shapeAt,
+                                       const levelParse::Start& start) {
+    const std::vector<materialProp>* keptMaterials = nullptr;
+    const std::vector<std::string>* keptSounds = nullptr;
+    if (start.missing == saveLoad::MissingLists::Keep) {
+        keptMaterials = start.keptMaterials;
+        keptSounds = start.keptSounds;
+    }
+    saveLoad::LevelContents out;
+    out.shadowMap = start.shadowMap;
+    out.uiPath = start.uiPath;
     if (Member(document, "materials"))
-        out.materials = readMat(document, "materials", {});
+        out.materials = saveLoad::readMat(document, "materials", {});
     else if (keptMaterials)
         out.materials = *keptMaterials;
-    if (out.materials.empty()) out.materials.push_back(defaultMaterial());
+    if (out.materials.empty()) out.materials.push_back(saveLoad::defaultMaterial());
 
-    out.shapes.reserve(shapes->size());
-    std::unordered_map<uint64_t, uint64_t> meshIds;
-    for (const json& element : *shapes) out.shapes.push_back(ReadShape(element, out.materials, meshIds));
+    out.shapes.reserve(shapes);
+    MeshIds meshIds;
+    for (size_t i = 0; i < shapes; ++i) out.shapes.push_back(shapeAt(i, out.materials, meshIds));
 
     if (const json* v = Member(document, "ABI")) out.abi = ToString(*v);
     if (const json* v = Member(document, "shadowMapSize")) out.shadowMap = ToInt32(*v);
@@ -293,6 +324,52 @@ saveLoad::LevelContents saveLoad::convertLevel(const json& document, int32_t sha
     return out;
 }
 
+[[noreturn]] void NoShapes() { ThrowTypeError("Level file must contain a shapes array"); }
+
+}  // namespace
+
+saveLoad::LevelContents saveLoad::convertLevel(const json& document, int32_t shadowMap, const std::string& uiPath,
+                                               MissingLists missing, const std::vector<materialProp>* keptMaterials,
+                                               const std::vector<std::string>* keptSounds) {
+    const json* shapes = Member(document, "shapes");
+    if (!shapes || !shapes->is_array()) NoShapes();
+    return ConvertMembers(
+        document, shapes->size(),
+        [&](size_t i, std::vector<materialProp>& materials, MeshIds& meshIds) {
+            return ReadShape((*shapes)[i], nullptr, materials, meshIds);
+        },
+        {shadowMap, uiPath, missing, keptMaterials, keptSounds});
+}
+
+saveLoad::LevelContents levelParse::Convert(levelEvents::StreamedLevel& level, levelEvents::Document document,
+                                            const Start& start) {
+    json& members = level.members;
+    if (document == levelEvents::Document::ObjectInit) {
+        // What the object-init reader does to the parsed document: the older names stand in
+        // for missing current ones, and absent lists become empty ones. Giving a member to a
+        // value that is neither an object nor null raises the library's own type error.
+        if (level.root != json::value_t::object) {
+            json probe(level.root);
+            probe["materials"] = json::array();
+        }
+        if (!level.shapes.present && level.olderShapes.present) level.shapes = std::move(level.olderShapes);
+        for (const auto& [older, current] : {std::pair{"Materials", "materials"}, std::pair{"Sounds", "sounds"}}) {
+            auto it = members.find(older);
+            if (it != members.end() && !members.contains(current)) members[current] = std::move(*it);
+        }
+        if (!members.contains("materials")) members["materials"] = json::array();
+        if (!members.contains("sounds")) members["sounds"] = json::array();
+    }
+    if (!level.shapes.present || !level.shapes.array) NoShapes();
+    std::vector<levelEvents::StreamedShape>& shapes = level.shapes.elements;
+    return ConvertMembers(
+        members, shapes.size(),
+        [&](size_t i, std::vector<materialProp>& materials, MeshIds& meshIds) {
+            return ReadShape(shapes[i].members, &shapes[i], materials, meshIds);
+        },
+        start);
+}
+
 void saveLoad::assignLevel(LevelContents&& level, std::vector<shapeProp>& scene, std::string& abi,
                            int32_t& shadowMap, std::vector<int32_t>& objects, std::string& uiPath,
                            std::vector<materialProp>* materials, std::vector<std::string>* sounds,
@@ -314,17 +391,19 @@ void saveLoad::FileLoader(const json& document, std::vector<shapeProp>& scene, s
                 &materials, &sounds, fontPath);
 }
 
-void saveLoad::loadLevelWith(const std::string& project, const std::string& level,
-                             const std::function<void(const json&)>& convert) {
+void saveLoad::loadLevelWith(const std::string& project, const std::string& level, MissingLists missing,
+                             std::vector<shapeProp>& scene, std::string& abi, int32_t& shadowMap,
+                             std::vector<int32_t>& objects, std::string& uiPath, std::vector<materialProp>* materials,
+                             std::vector<std::string>* sounds, std::string& fontPath) {
     clearStatus();
     if (!validLevelName(project, level)) {
         fail(kNameRule);
         return;
     }
     const std::filesystem::path path = levelPath(project, level);
-    std::string text;
+    std::string buffer;
     int error = 0;
-    const ReadResult read = ReadRegularFile(path, text, &error);
+    const ReadResult read = levelParse::ReadFile(path, buffer, &error);
     if (read == ReadResult::OpenFailed) {
         fail("Failed to open level file: " + path.string());
         return;
@@ -334,10 +413,9 @@ void saveLoad::loadLevelWith(const std::string& project, const std::string& leve
         return;
     }
     try {
-        json document;
-        std::istringstream in(std::move(text));
-        in >> document;
-        convert(document);
+        assignLevel(levelParse::Read(levelParse::TextOf(buffer), true, levelEvents::Document::Level,
+                                     {shadowMap, uiPath, missing, materials, sounds}),
+                    scene, abi, shadowMap, objects, uiPath, materials, sounds, fontPath);
     } catch (const json::exception& e) {
         fail(std::string("Invalid level file: ") + e.what());
     }
@@ -347,7 +425,6 @@ void saveLoad::loadLevel(std::vector<shapeProp>& scene, const std::string& proje
                          std::string& abi, int32_t& shadowMap, std::vector<int32_t>& objects, std::string& uiPath,
                          std::string& fontPath, std::vector<materialProp>& materials,
                          std::vector<std::string>& sounds) {
-    loadLevelWith(project, level, [&](const json& document) {
-        FileLoader(document, scene, abi, shadowMap, objects, uiPath, materials, sounds, fontPath);
-    });
+    loadLevelWith(project, level, MissingLists::Reset, scene, abi, shadowMap, objects, uiPath, &materials, &sounds,
+                  fontPath);
 }

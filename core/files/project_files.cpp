@@ -7,6 +7,7 @@
 #include "core/files/file_read.h"
 #include "core/files/file_replace.h"
 #include "core/files/json_values.h"
+#include "core/files/level_parse.h"
 #include "core/files/saveLoad.h"
 
 using json = nlohmann::json;
@@ -195,9 +196,9 @@ void saveLoad::loadOInit(std::vector<shapeProp>& shapes, std::vector<materialPro
         fail("Failed to check Object Init file: " + ec.message());
         return;
     }
-    std::string text;
+    std::string buffer;
     int cause = 0;
-    const ReadResult read = ReadRegularFile(path, text, &cause);
+    const ReadResult read = levelParse::ReadFile(path, buffer, &cause);
     if (read == ReadResult::OpenFailed) {
         fail("Failed to open Object Init file: " + path.string());
         return;
@@ -207,21 +208,16 @@ void saveLoad::loadOInit(std::vector<shapeProp>& shapes, std::vector<materialPro
         return;
     }
     try {
-        json document;
-        std::istringstream in(std::move(text));
-        in >> document;
-        std::vector<shapeProp> readShapes;
-        std::vector<materialProp> readMaterials;
-        std::vector<std::string> readSounds;
-        readOInitDocument(document, readShapes, readMaterials, readSounds);
+        LevelContents read = levelParse::Read(levelParse::TextOf(buffer), true, levelEvents::Document::ObjectInit, {});
+        std::vector<shapeProp>& readShapes = read.shapes;
         // Imported templates keep their types: the next import must get a type none of them has.
         for (const shapeProp& s : readShapes)
             if (s.type > kMaxTemplateType) jsonValue::ThrowOutOfRange("Shape type is outside the supported range");
         for (const shapeProp& s : readShapes)
             if (s.type > kSkybox) type.Cover(static_cast<size_t>(s.type), s.name);
         shapes = std::move(readShapes);
-        materials = std::move(readMaterials);
-        sounds = std::move(readSounds);
+        materials = std::move(read.materials);
+        sounds = std::move(read.sounds);
     } catch (const json::exception& e) {
         fail(std::string("Invalid Object Init file: ") + e.what());
     }

@@ -115,9 +115,13 @@ public:
                             int32_t& shadowMap, std::vector<int32_t>& objects, std::string& uiPath,
                             std::vector<materialProp>* materials, std::vector<std::string>* sounds,
                             std::string& fontPath);
-    // Steps of loadLevel around the conversion: status, name rule, open, parse, report.
-    void loadLevelWith(const std::string& project, const std::string& level,
-                       const std::function<void(const json&)>& convert);
+    // The steps of both readers' loadLevel: status, name rule, open, read and convert the text,
+    // report. The outputs are replaced only when the level reads; a null list pointer leaves
+    // that list alone.
+    void loadLevelWith(const std::string& project, const std::string& level, MissingLists missing,
+                       std::vector<shapeProp>& scene, std::string& abi, int32_t& shadowMap,
+                       std::vector<int32_t>& objects, std::string& uiPath, std::vector<materialProp>* materials,
+                       std::vector<std::string>* sounds, std::string& fontPath);
     // The name rule of level files: non-empty project; level one path component, not "." or "..".
     static bool validLevelName(const std::string& project, const std::string& level);
     static std::filesystem::path levelPath(const std::string& project, const std::string& level);
