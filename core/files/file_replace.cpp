@@ -14,6 +14,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Unwinds the producer of a text when a piece could not be written.
+struct WriteStopped {
+    int cause;
+};
+
 // 0 or the errno of the failure.
 int WriteAll(int fd, std::string_view text) {
     while (!text.empty()) {
@@ -80,7 +85,8 @@ int CreateTemporary(const fs::path& folder, std::string& temp) {
 
 }  // namespace
 
-ReplaceResult ReplaceFileContent(const fs::path& path, std::string_view text, int* error) {
+ReplaceResult ReplaceFileContent(const fs::path& path, const std::function<void(const FilePieces&)>& produce,
+                                 int* error) {
     int ignoredError = 0;
     int& err = error ? *error : ignoredError;
     err = 0;
@@ -114,7 +120,18 @@ ReplaceResult ReplaceFileContent(const fs::path& path, std::string_view text, in
         [[maybe_unused]] int ignored = ::fchown(fd, old.st_uid, old.st_gid);
     }
     int cause = ::fchmod(fd, exists ? (old.st_mode & 07777) : NewFileMode()) == 0 ? 0 : errno;
-    if (!cause) cause = WriteAll(fd, text);
+    if (!cause) {
+        try {
+            produce([&](std::string_view piece) {
+                if (const int failure = WriteAll(fd, piece)) throw WriteStopped{failure};
+            });
+        } catch (const WriteStopped& stopped) {
+            cause = stopped.cause;
+        } catch (...) {
+            fail(ReplaceResult::WriteFailed, 0);
+            throw;
+        }
+    }
     if (!cause && ::fsync(fd) != 0) cause = errno;
     if (cause) return fail(ReplaceResult::WriteFailed, cause);
     // Renamed while still locked, so that no sweep takes it first; fsync has reported any error.
@@ -128,4 +145,8 @@ ReplaceResult ReplaceFileContent(const fs::path& path, std::string_view text, in
         ::close(dir);
     }
     return ReplaceResult::Ok;
+}
+
+ReplaceResult ReplaceFileContent(const fs::path& path, std::string_view text, int* error) {
+    return ReplaceFileContent(path, [text](const FilePieces& append) { append(text); }, error);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 enum class ReplaceResult {
@@ -18,3 +19,11 @@ enum class ReplaceResult {
 // has a short name of its own (".kx-save-XXXXXX"), so every name the file system allows can be
 // replaced; temporary files that a crashed writer left in the folder are removed first.
 ReplaceResult ReplaceFileContent(const std::filesystem::path& path, std::string_view text, int* error = nullptr);
+
+// The same for a text made while it is written: produce is called once with a function that
+// appends one piece to the new file. A piece that cannot be written ends produce (through an
+// exception of this file's own) with WriteFailed. Any exception that produce raises itself
+// removes the new file, keeps the old one and passes on.
+using FilePieces = std::function<void(std::string_view piece)>;
+ReplaceResult ReplaceFileContent(const std::filesystem::path& path, const std::function<void(const FilePieces&)>& produce,
+                                 int* error = nullptr);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace jsonText {
 
@@ -11,22 +12,37 @@ namespace {
 constexpr unsigned kIndentStep = 4;
 constexpr std::string_view kSpaces = "                                                                ";
 
+// The library's serializer writes into the writer's chunk like every other piece of text.
+class ChunkAdapter : public nlohmann::detail::output_adapter_protocol<char> {
+public:
+    explicit ChunkAdapter(std::function<void(std::string_view)> put) : put_(std::move(put)) {}
+    void write_character(char c) override { put_(std::string_view(&c, 1)); }
+    void write_characters(const char* s, std::size_t length) override { put_(std::string_view(s, length)); }
+
+private:
+    std::function<void(std::string_view)> put_;
+};
+
 }  // namespace
 
-Writer::Writer(std::string& out)
-    : out_(out),
-      library_(nlohmann::detail::output_adapter<char, std::string>(out), ' ', json::error_handler_t::strict),
+Writer::Writer(Output output)
+    : output_(std::move(output)),
+      library_(std::make_shared<ChunkAdapter>([this](std::string_view text) { put(text); }), ' ',
+               json::error_handler_t::strict),
       chunk_(new char[kChunk]) {}
 
 void Writer::flush() {
-    out_.append(chunk_.get(), used_);
+    if (used_ == 0) return;
+    // Emptied first: the output may throw, and the writer is not used after that.
+    const size_t used = used_;
     used_ = 0;
+    output_(std::string_view(chunk_.get(), used));
 }
 
 void Writer::put(std::string_view text) {
     if (text.size() > kLongest) {
         flush();
-        out_.append(text);
+        output_(text);
         return;
     }
     room();
@@ -124,7 +140,6 @@ void Writer::text(const std::string& value) {
 
 void Writer::value(const json& value) {
     prefix();
-    flush();
     library_.dump(value, true, false, kIndentStep, static_cast<unsigned>(frames_.size() * kIndentStep));
 }
 

@@ -2,10 +2,12 @@
 // member or element per line, four spaces per level, "{}" and "[]" for empty containers.
 // Members are written in the order given, so callers give object keys in ascending byte order
 // as the library's default object keeps them. Numbers and strings go through the library's
-// own number formatter and serializer.
+// own number formatter and serializer. The text leaves the writer in pieces of about 1 MiB as
+// it is made.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,10 +19,13 @@ namespace jsonText {
 
 using json = nlohmann::json;
 
+// Receives the text piece by piece, in order; it may throw to stop the writer.
+using Output = std::function<void(std::string_view piece)>;
+
 class Writer {
 public:
-    // Appends to out, which holds the whole text once the outermost container is closed.
-    explicit Writer(std::string& out);
+    // The whole text has reached output once the outermost container is closed.
+    explicit Writer(Output output);
 
     void beginObject();
     void beginArray();
@@ -56,8 +61,8 @@ private:
         bool array;
         bool empty;
     };
-    // Text is gathered in a chunk and appended to out_ in large pieces.
-    static constexpr size_t kChunk = 1 << 16;
+    // Text is gathered in a chunk and handed to the output when the chunk is full.
+    static constexpr size_t kChunk = 1 << 20;
     static constexpr size_t kLongest = 128;  // room that every small write may take
 
     void flush();
@@ -74,7 +79,7 @@ private:
     template <typename T, typename Append>
     void numbers(const T* values, size_t count, Append append);
 
-    std::string& out_;
+    Output output_;
     nlohmann::detail::serializer<json> library_;
     std::vector<Frame> frames_;
     std::unique_ptr<char[]> chunk_;

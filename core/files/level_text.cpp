@@ -107,9 +107,7 @@ void ShapesSoundsAndVersion(jsonText::Writer& w, const std::vector<shapeProp>& s
 
 }  // namespace
 
-std::string saveLoad::levelText(const LevelContents& level) {
-    std::string out;
-    out.reserve(SizeEstimate(level.shapes));
+void saveLoad::levelText(const LevelContents& level, const std::function<void(std::string_view)>& out) {
     jsonText::Writer w(out);
     w.beginObject();
     w.key("ABI");
@@ -127,17 +125,29 @@ std::string saveLoad::levelText(const LevelContents& level) {
     w.key("shadowMapSize");
     w.number(level.shadowMap);
     ShapesSoundsAndVersion(w, level.shapes, level.sounds);
-    return out;
 }
 
-std::string saveLoad::objectInitText(const std::vector<shapeProp>& shapes, const std::vector<materialProp>& materials,
-                                     const std::vector<std::string>& sounds) {
-    std::string out;
-    out.reserve(SizeEstimate(shapes));
+std::string saveLoad::levelText(const LevelContents& level) {
+    std::string text;
+    text.reserve(SizeEstimate(level.shapes));
+    levelText(level, [&](std::string_view piece) { text.append(piece); });
+    return text;
+}
+
+void saveLoad::objectInitText(const std::vector<shapeProp>& shapes, const std::vector<materialProp>& materials,
+                              const std::vector<std::string>& sounds,
+                              const std::function<void(std::string_view)>& out) {
     jsonText::Writer w(out);
     w.beginObject();
     w.key("materials");
     w.value(materialsToJson(materials));
     ShapesSoundsAndVersion(w, shapes, sounds);
-    return out;
+}
+
+std::string saveLoad::objectInitText(const std::vector<shapeProp>& shapes, const std::vector<materialProp>& materials,
+                                     const std::vector<std::string>& sounds) {
+    std::string text;
+    text.reserve(SizeEstimate(shapes));
+    objectInitText(shapes, materials, sounds, [&](std::string_view piece) { text.append(piece); });
+    return text;
 }

@@ -185,8 +185,9 @@ void saveLoad::FileSaver(std::vector<shapeProp> shapes, std::string project, std
     }
     const LevelContents contents{std::move(shapes), std::move(abi),      shadowMap,         std::move(objects),
                                  std::move(uiPath), std::move(materials), std::move(sounds), std::move(fontPath)};
-    const std::string text = levelText(contents);
-    switch (ReplaceFileContent(levelPath(project, level), text)) {
+    // The text goes to the new file as it is made; an encoding error there removes that file.
+    const auto write = [&](const FilePieces& pieces) { levelText(contents, pieces); };
+    switch (ReplaceFileContent(levelPath(project, level), write)) {
         case ReplaceResult::Ok: break;
         case ReplaceResult::OpenFailed:
         case ReplaceResult::RenameFailed: fail("Failed to open level file for writing: " + level); break;

@@ -164,9 +164,9 @@ void saveLoad::saveOInit(const std::vector<shapeProp>& shapes, const std::vector
             fail(std::move(refusal));
             return;
         }
-        const std::string text = objectInitText(shapes, materials, sounds);
         const fs::path path = objectInitPath(project);
-        switch (ReplaceFileContent(path, text)) {
+        const auto write = [&](const FilePieces& pieces) { objectInitText(shapes, materials, sounds, pieces); };
+        switch (ReplaceFileContent(path, write)) {
             case ReplaceResult::Ok: break;
             case ReplaceResult::OpenFailed:
             case ReplaceResult::RenameFailed:

@@ -8,6 +8,7 @@
 #include <functional>
 #include <istream>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -59,10 +60,15 @@ public:
 
     struct LevelContents;
     // The level and object-init texts, streamed without building a document, in the form of
-    // serialize. Strings that are not valid UTF-8 raise the library's error.
+    // serialize: whole, or handed to out in pieces of about 1 MiB as they are made. Strings that
+    // are not valid UTF-8 raise the library's error.
     static std::string levelText(const LevelContents& level);
+    static void levelText(const LevelContents& level, const std::function<void(std::string_view)>& out);
     static std::string objectInitText(const std::vector<shapeProp>& shapes, const std::vector<materialProp>& materials,
                                       const std::vector<std::string>& sounds);
+    static void objectInitText(const std::vector<shapeProp>& shapes, const std::vector<materialProp>& materials,
+                               const std::vector<std::string>& sounds,
+                               const std::function<void(std::string_view)>& out);
 
     // --- Level reader ---------------------------------------------------------------
     // What a level without "materials" or "sounds" leaves in that list. The two readers differ
