@@ -12,6 +12,9 @@
 #include <cerrno>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
+
+#include "tests/core/files/project_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -98,4 +101,58 @@ TEST_F(FileReplace, AbandonedTemporaryFilesAreRemoved) {
     for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{".kx-save-", ".kx-save-held01", "L.json", "notes.txt"}));
+}
+
+// A text made while it is written: each piece is in the new file when the next is made, and a
+// producer that fails removes the new file and keeps the old one.
+TEST_F(FileReplace, PiecesReachTheNewFileAsTheyAreMade) {
+    const fs::path file = dir / "level.json";
+    std::ofstream(file) << "old";
+    const auto newFile = [&] {
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.path() != file) return entry.path();
+        return fs::path();
+    };
+    std::vector<std::string> seen;
+    EXPECT_THROW(ReplaceFileContent(file,
+                                    [&](const FilePieces& append) {
+                                        append("first ");
+                                        seen.push_back(Read(newFile()));
+                                        append("second");
+                                        seen.push_back(Read(newFile()));
+                                        throw std::runtime_error("encoder refused a value");
+                                    }),
+                 std::runtime_error);
+    EXPECT_EQ(seen, (std::vector<std::string>{"first ", "first second"}));
+    EXPECT_EQ(Read(file), "old");
+    EXPECT_EQ(Entries(), 1u);
+
+    EXPECT_EQ(ReplaceFileContent(file, [](const FilePieces& append) {
+                  append("new ");
+                  append("text");
+              }),
+              ReplaceResult::Ok);
+    EXPECT_EQ(Read(file), "new text");
+    EXPECT_EQ(Entries(), 1u);
+}
+
+// A piece that cannot be written (the file-size limit, in a child) ends the producer there.
+TEST_F(FileReplace, PieceThatCannotBeWrittenStopsTheProducer) {
+    const fs::path file = dir / "level.json";
+    std::ofstream(file) << "old";
+    const std::string outcome = fixture::WithFileSizeLimit(1 << 20, [&] {
+        int pieces = 0;
+        int error = 0;
+        const std::string piece(700 << 10, 'x');
+        const ReplaceResult result = ReplaceFileContent(
+            file,
+            [&](const FilePieces& append) {
+                for (; pieces < 5; ++pieces) append(piece);
+            },
+            &error);
+        return std::to_string(static_cast<int>(result)) + " " + std::to_string(pieces) + " " + std::to_string(error);
+    });
+    EXPECT_EQ(outcome, std::to_string(static_cast<int>(ReplaceResult::WriteFailed)) + " 1 " + std::to_string(EFBIG));
+    EXPECT_EQ(Read(file), "old");
+    EXPECT_EQ(Entries(), 1u);
 }

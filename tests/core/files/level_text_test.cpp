@@ -291,3 +291,36 @@ TEST(LevelText, RefusedValuesAndBadTextsAsTheLibrary) {
         }
     }
 }
+
+// The text leaves the writer in pieces of about 1 MiB as it is made, the level's and the
+// object-init file's alike, and the pieces make up the text the library writes.
+TEST(LevelText, LeavesTheWriterInPiecesOfAboutAMebibyte) {
+    Level level;
+    level.shapes = {fixture::BigShape("A", 9000), fixture::RiggedShape(), fixture::BigShape("B", 9000)};
+    level.materials.resize(2);
+    const auto pieces = [](const std::function<void(const std::function<void(std::string_view)>&)>& write) {
+        std::vector<std::string> out;
+        write([&](std::string_view piece) { out.emplace_back(piece); });
+        return out;
+    };
+    const std::vector<std::vector<std::string>> texts = {
+        pieces([&](const auto& out) { saveLoad::levelText(level, out); }),
+        pieces([&](const auto& out) { saveLoad::objectInitText(level.shapes, level.materials, {"a.wav"}, out); })};
+    const std::vector<std::string> documents = {
+        saveLoad::serialize(oracle::LevelDocument(level)),
+        saveLoad::serialize(oracle::ObjectInitDocument(level.shapes, level.materials, {"a.wav"}))};
+    for (size_t t = 0; t < texts.size(); ++t) {
+        SCOPED_TRACE(t);
+        const std::vector<std::string>& parts = texts[t];
+        ASSERT_GE(parts.size(), 4u);
+        std::string whole;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            if (i + 1 < parts.size()) {
+                EXPECT_LE(parts[i].size(), size_t{1} << 20);
+                EXPECT_GE(parts[i].size(), (size_t{1} << 20) - 256);
+            }
+            whole += parts[i];
+        }
+        EXPECT_EQ(Difference(whole, documents[t]), "");
+    }
+}

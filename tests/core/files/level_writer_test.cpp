@@ -342,3 +342,52 @@ TEST(LevelWriter, SymlinkedLevelStaysALink) {
     EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "Levels" / "Main.json"));
     EXPECT_NE(ReadFile(real).find("\"version\": 0"), std::string::npos);
 }
+
+// A write that fails part-way, after pieces of the text reached the new file: the old file stays
+// and the new one goes.
+TEST(LevelWriter, FileSizeLimitPartWayKeepsTheOldFile) {
+    TempDir dir;
+    const auto levels = dir.path() / "Levels";
+    WriteFile(levels / "Main.json", "old level");
+    Level level;
+    level.shapes = {fixture::BigShape("A", 12000), fixture::BigShape("B", 12000), fixture::BigShape("C", 12000)};
+    const std::string text = saveLoad::levelText({level.shapes, level.abi, level.shadowMap, level.objects,
+                                                  level.uiPath, level.materials, level.sounds, level.fontPath});
+    constexpr rlim_t kLimit = 3 << 20;
+    ASSERT_GT(text.size(), 2 * kLimit);
+
+    const std::string outcome = fixture::WithFileSizeLimit(kLimit, [&] {
+        saveLoad io;
+        level.Save(io, dir.str(), "Main");
+        return (io.failed ? "failed: " : "saved: ") + io.message;
+    });
+    EXPECT_EQ(outcome, "failed: Failed to write level file: Main");
+    EXPECT_EQ(ReadFile(levels / "Main.json"), "old level");
+    EXPECT_EQ(fixture::Entries(levels), std::vector<std::string>{"Main.json"});
+
+    saveLoad io;
+    level.Save(io, dir.str(), "Main");
+    ASSERT_FALSE(io.failed) << io.message;
+    EXPECT_EQ(ReadFile(levels / "Main.json"), text);
+}
+
+// The encoder refuses a name more than a piece into the text: the new file goes, the old stays.
+TEST(LevelWriter, NameThatIsNoUtf8PartWayKeepsTheOldFile) {
+    TempDir dir;
+    const auto levels = dir.path() / "Levels";
+    WriteFile(levels / "Main.json", "old level");
+    Level level;
+    level.shapes = {fixture::BigShape("A", 6000), fixture::BigShape("B", 6000)};
+    ASSERT_GT(saveLoad::levelText({level.shapes, level.abi, level.shadowMap, level.objects, level.uiPath,
+                                   level.materials, level.sounds, level.fontPath})
+                  .size(),
+              size_t{2} << 20);
+    level.shapes.push_back(fixture::BigShape("bad\xff", 10));
+    saveLoad io;
+    level.Save(io, dir.str(), "Main");
+    EXPECT_TRUE(io.failed);
+    EXPECT_EQ(io.message,
+              "Failed to serialize level file: [json.exception.type_error.316] invalid UTF-8 byte at index 3: 0xFF");
+    EXPECT_EQ(ReadFile(levels / "Main.json"), "old level");
+    EXPECT_EQ(fixture::Entries(levels), std::vector<std::string>{"Main.json"});
+}

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -273,4 +274,45 @@ TEST(ObjectInit, TemplateTypesAreRegistered) {
     io.loadOInit(shapes, materials, sounds, dir.str());  // a second read adds nothing
     EXPECT_EQ(type.Size(), 13u);
     type.Truncate(10);
+}
+
+// A write that fails part-way, after pieces reached the new file, and a template name the
+// encoder refuses more than a piece into the text: the old file stays, the new one goes.
+TEST(ObjectInit, WritesThatFailPartWayKeepTheOldFile) {
+    TempDir dir;
+    const std::string project = dir.str();
+    const fs::path path = saveLoad::objectInitPath(project);
+    const std::vector<materialProp> materials{Named("A")};
+    std::vector<shapeProp> templates{fixture::BigShape("A", 12000), fixture::BigShape("B", 12000)};
+    constexpr rlim_t kLimit = 2 << 20;
+    ASSERT_GT(saveLoad::objectInitText(templates, materials, {}).size(), 2 * kLimit);
+
+    struct Case {
+        std::string name;
+        rlim_t limit;  // 0 for none
+        std::string badName;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"file size limit", kLimit, "", "Failed to write Object Init file: " + path.string()},
+        {"name that is no UTF-8", 0, "C\xc3",
+         "Failed to serialize Object Init file: [json.exception.type_error.316] incomplete UTF-8 string; last byte: "
+         "0xC3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(path, "old templates");
+        std::vector<shapeProp> shapes = templates;
+        if (!c.badName.empty()) shapes.push_back(fixture::BigShape(c.badName, 10));
+        const auto save = [&] {
+            saveLoad io;
+            io.saveOInit(shapes, materials, {}, project);
+            return (io.failed ? "failed: " : "saved: ") + io.message;
+        };
+        EXPECT_EQ(c.limit ? fixture::WithFileSizeLimit(c.limit, save) : save(), "failed: " + c.message);
+        EXPECT_EQ(ReadFile(path), "old templates");
+        std::vector<std::string> entries{"Code", "Fonts", "Levels", "Textures", path.filename().string()};
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(fixture::Entries(dir.path()), entries);
+    }
 }

@@ -1,11 +1,15 @@
 // Temporary project folders and level outputs for the file tests.
 #pragma once
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,5 +81,52 @@ struct LevelOutputs {
                materials[0].name.empty() && sounds == fresh.sounds;
     }
 };
+
+// A shape whose text takes about vertices * 260 bytes, values differing from vertex to vertex.
+inline shapeProp BigShape(const std::string& name, size_t vertices) {
+    shapeProp s;
+    s.name = name;
+    s.type = 10;
+    for (size_t i = 0; i < vertices; ++i) {
+        const float f = static_cast<float>(i) * 0.37f;
+        s.vert.push_back({f, -f, f * 0.5f, 1});
+        s.VColors.push_back({0.25f, f, 1});
+        s.indices.push_back(static_cast<uint32_t>(i));
+    }
+    return s;
+}
+
+// Runs body in a child process whose files may not grow beyond limit bytes (writes past it fail
+// with EFBIG instead of the signal) and returns the text body returned, or why the child ended.
+inline std::string WithFileSizeLimit(rlim_t limit, const std::function<std::string()>& body) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return "pipe failed";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small {};
+        ::getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = limit;
+        std::string result = ::setrlimit(RLIMIT_FSIZE, &small) == 0 ? body() : "setrlimit failed";
+        const char* at = result.data();
+        for (size_t left = result.size(); left > 0;) {
+            const ssize_t n = ::write(pipeEnds[1], at, left);
+            if (n <= 0) break;
+            at += n;
+            left -= static_cast<size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    std::string result;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) result.append(buffer, static_cast<size_t>(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return "fork failed";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child ended with status " + std::to_string(status);
+    return result;
+}
 
 }  // namespace fixture
