@@ -251,7 +251,10 @@ json saveLoad::animationDataToJson(const shapeProp& shape) {
 }
 
 void saveLoad::readAnimationData(const json& shapeObject, shapeProp& shape) {
-    const json* section = Member(shapeObject, "gltfAnimationData");
+    readAnimationSection(Member(shapeObject, "gltfAnimationData"), shape);
+}
+
+void saveLoad::readAnimationSection(const json* section, shapeProp& shape) {
     if (!section || !section->is_object()) return;
     shape.activeSceneIndex = -1;
     ReadInt(*section, "activeSceneIndex", shape.activeSceneIndex);

@@ -52,15 +52,15 @@ ReadResult RegularFile::Read(char* out, size_t n) {
     return ReadResult::Ok;
 }
 
-ReadResult ReadRegularFile(const std::filesystem::path& path, std::string& out, int* error, size_t padding) {
+ReadResult ReadRegularFile(const std::filesystem::path& path, std::string& out, int* error) {
     RegularFile file;
     ReadResult result = file.Open(path);
     std::string text;
     int cause = 0;
     if (result == ReadResult::Ok) {
         try {
-            text.resize(file.Size() + padding);
-            result = file.Read(text.data(), file.Size());
+            text.resize(file.Size());
+            result = file.Read(text.data(), text.size());
         } catch (const std::bad_alloc&) {
             result = ReadResult::ReadFailed;
             cause = ENOMEM;

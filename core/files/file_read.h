@@ -34,10 +34,8 @@ private:
     int error_ = 0;
 };
 
-// The whole file as text, followed by padding zero bytes for parsers that read ahead; out is
-// replaced only on success.
-ReadResult ReadRegularFile(const std::filesystem::path& path, std::string& out, int* error = nullptr,
-                           size_t padding = 0);
+// The whole file as text; out is replaced only on success.
+ReadResult ReadRegularFile(const std::filesystem::path& path, std::string& out, int* error = nullptr);
 
 // "not a regular file" or the error's own text.
 std::string ReadFailureText(ReadResult result, int error);

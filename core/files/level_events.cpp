@@ -160,29 +160,20 @@ bool Reader::Key(std::string_view key) {
             break;
         }
         case Role::Shape: {
-            static constexpr std::array<Name<Member>, 22> kShape{{{"vert", Member::Vert},
-                                                                  {"indices", Member::Indices},
-                                                                  {"VColors", Member::Colors},
-                                                                  {"UV", Member::UV},
-                                                                  {"MatZones", Member::Zones},
-                                                                  {"type", Member::Kept},
-                                                                  {"meshId", Member::Kept},
-                                                                  {"name", Member::Kept},
-                                                                  {"Name", Member::Kept},
-                                                                  {"position", Member::Kept},
-                                                                  {"rotation", Member::Kept},
-                                                                  {"scale", Member::Kept},
-                                                                  {"color", Member::Kept},
-                                                                  {"lightDirection", Member::Kept},
-                                                                  {"lightIntensity", Member::Kept},
-                                                                  {"lightRange", Member::Kept},
-                                                                  {"mass", Member::Kept},
-                                                                  {"physics", Member::Kept},
-                                                                  {"wrapType", Member::Kept},
-                                                                  {"MatAssignments", Member::Kept},
-                                                                  {"materials", Member::Kept},
-                                                                  {"gltfAnimationData", Member::Kept}}};
+            static constexpr std::array<Name<Member>, 5> kShape{{{"vert", Member::Vert},
+                                                                 {"indices", Member::Indices},
+                                                                 {"VColors", Member::Colors},
+                                                                 {"UV", Member::UV},
+                                                                 {"MatZones", Member::Zones}}};
             member_ = Find(kShape, key, Member::Unknown);
+            if (member_ == Member::Unknown) {
+                for (size_t i = 0; i < kShapeKeys.size(); ++i)
+                    if (key == kShapeKeys[i]) {
+                        member_ = Member::ShapeSlot;
+                        shapeKey_ = static_cast<ShapeKey>(i);
+                        break;
+                    }
+            }
             key_.assign(key);
             break;
         }
@@ -251,7 +242,6 @@ void Reader::ShapesElement(const Token& token) {
         Skip(token);
         return;
     }
-    shape.members = json::object();
     shape_ = &shape;
     Open(Role::Shape);
 }
@@ -290,7 +280,7 @@ void Reader::ShapeMember(const Token& token) {
             else
                 Skip(token);
             break;
-        case Member::Kept: Keep(shape_->members[key_], token); break;
+        case Member::ShapeSlot: Keep(shape_->kept[static_cast<size_t>(shapeKey_)], token); break;
         default: Skip(token); break;
     }
 }

@@ -7,6 +7,7 @@
 // earlier member, as it does in a parsed document.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -56,15 +57,37 @@ struct StreamedZone {
     std::vector<float3> positions;
 };
 
+// The members of a shape that the element readers read from their JSON values.
+enum class ShapeKey : uint8_t {
+    type, meshId, Name, name, position, rotation, scale, color, lightDirection, lightIntensity, lightRange, mass,
+    physics, wrapType, MatAssignments, materials, gltfAnimationData, Count
+};
+inline constexpr std::array<const char*, static_cast<size_t>(ShapeKey::Count)> kShapeKeys = {
+    "type",           "meshId",         "Name",       "name", "position", "rotation", "scale",
+    "color",          "lightDirection", "lightIntensity", "lightRange", "mass", "physics", "wrapType",
+    "MatAssignments", "materials",      "gltfAnimationData"};
+
 // One element of "shapes".
 struct StreamedShape {
-    json members;  // the members read by the element readers; null when the element is no object
+    // The members read by the element readers, by ShapeKey; discarded when absent (and for all of
+    // them when the element is no object).
+    std::array<json, static_cast<size_t>(ShapeKey::Count)> kept = Absent();
     StreamedList<float4> vert;
     StreamedList<uint32_t> indices;
     StreamedList<float3> colors;
     StreamedList<float2> uv;
     bool zonesObject = false;  // "MatZones" is present and an object
     std::map<std::string, StreamedZone, std::less<>> zones;  // members of "MatZones" in key order
+
+    const json* Kept(ShapeKey key) const {
+        const json& value = kept[static_cast<size_t>(key)];
+        return value.is_discarded() ? nullptr : &value;
+    }
+    static std::array<json, static_cast<size_t>(ShapeKey::Count)> Absent() {
+        std::array<json, static_cast<size_t>(ShapeKey::Count)> none;
+        none.fill(json(json::value_t::discarded));
+        return none;
+    }
 };
 
 // A shape list member of the document: absent, not an array, or its elements.
@@ -167,7 +190,8 @@ private:
     enum class Role : uint8_t { Document, Shapes, Shape, VectorList, Vector, IndexList, Zones, ZoneList, ZoneVector };
     enum class Member : uint8_t {
         Unknown,
-        Kept,  // read by the element readers from the kept JSON value
+        Kept,       // read by the element readers from the kept JSON value
+    ShapeSlot,  // the same for a shape member, kept in its slot
         Shapes,
         OlderShapes,
         Vert,
@@ -222,6 +246,7 @@ private:
     std::vector<json*> kept_;
     std::string keptKey_;
 
+    ShapeKey shapeKey_ = ShapeKey::Count;
     StreamedShapes* shapes_ = nullptr;
     StreamedShape* shape_ = nullptr;
     // The list being read and the vector being gathered.

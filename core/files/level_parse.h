@@ -40,11 +40,30 @@ struct Start {
 saveLoad::LevelContents Read(std::string_view text, bool padded, levelEvents::Document document, const Start& start,
                              Pass pass = Pass::Fast, bool* fast = nullptr);
 
-// The file as Read wants it: its bytes followed by kPadding zero bytes.
-ReadResult ReadFile(const std::filesystem::path& path, std::string& buffer, int* error);
-inline std::string_view TextOf(const std::string& buffer) {
-    return std::string_view(buffer).substr(0, buffer.size() - kPadding);
-}
+// A file's bytes followed by kPadding zero bytes, as Read wants them. Large files get memory of
+// their own, on huge pages where the system allows, so that reading them does not fault page by
+// page.
+class PaddedText {
+public:
+    PaddedText() = default;
+    PaddedText(const PaddedText&) = delete;
+    PaddedText& operator=(const PaddedText&) = delete;
+    ~PaddedText();
+
+    // Reads a regular file; error receives the errno of a failure.
+    ReadResult Read(const std::filesystem::path& path, int* error);
+    // Takes a text that is already in memory.
+    void Assign(std::string_view text);
+    std::string_view View() const { return std::string_view(data_, size_); }
+
+private:
+    bool Allocate(size_t size);
+    void Release();
+
+    char* data_ = nullptr;
+    size_t size_ = 0;
+    size_t mapped_ = 0;  // length of the mapping holding data_, 0 for memory from new
+};
 
 // The fast pass: false, with events left unusable, when simdjson refuses the text.
 bool FastPass(std::string_view text, levelEvents::Reader& events);

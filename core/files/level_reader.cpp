@@ -90,6 +90,43 @@ bool HasOneMaterial(int32_t shapeType) {
     return (shapeType >= kCube && shapeType <= kPlane) || shapeType == kPyramid;
 }
 
+// The element readers on a member's value (nullptr when the member is absent).
+float3 Float3Of(const json* v, const float3& def) {
+    if (!v || !v->is_array() || v->size() != 3) return def;
+    return {ToFloat((*v)[0]), ToFloat((*v)[1]), ToFloat((*v)[2])};
+}
+
+std::unordered_map<int32_t, int32_t> AssignmentsOf(const json* members) {
+    std::unordered_map<int32_t, int32_t> assignments;
+    if (!members || !members->is_object()) return assignments;
+    for (auto it = members->begin(); it != members->end(); ++it) {
+        if (!it->is_number_integer()) continue;
+        int32_t zone = 0;
+        if (!ZoneKey(it.key(), zone)) continue;
+        assignments.emplace(zone, ToInt32(*it));
+    }
+    return assignments;
+}
+
+std::vector<materialProp> MaterialsOf(const json* list, const std::vector<materialProp>& def) {
+    if (!list || !list->is_array()) return def;
+    std::vector<materialProp> result;
+    result.reserve(list->size());
+    for (const json& element : *list) {
+        if (!element.is_object()) return def;
+        materialProp m;
+        if (const json* v = Member(element, "name")) m.name = ToString(*v);
+        m.color = Float3Of(Member(element, "color"), m.color);
+        if (const json* v = Member(element, "TexPath")) m.TexPath = ToString(*v);
+        if (const json* v = Member(element, "roughness")) m.roughness = ToFloat(*v);
+        if (const json* v = Member(element, "metallic")) m.metallic = ToFloat(*v);
+        if (const json* v = Member(element, "emission")) m.emission = ToFloat(*v);
+        if (const json* v = Member(element, "transparency")) m.transparency = ToFloat(*v);
+        result.push_back(std::move(m));
+    }
+    return result;
+}
+
 using MeshIds = std::unordered_map<uint64_t, uint64_t>;
 
 // A member of "MatZones", its positions unless it is left out.
@@ -110,10 +147,13 @@ std::unordered_map<int32_t, std::vector<float3>> StreamedZones(levelEvents::Stre
     return zones;
 }
 
-// One element of "shapes"; the lists that streamed gives (when given) stand for the element's own.
-shapeProp ReadShape(const json& element, levelEvents::StreamedShape* streamed, std::vector<materialProp>& materials,
+// One element of "shapes", its members given by member: from the parsed element, or from the
+// streamed shape, whose lists then stand for the element's own.
+shapeProp ReadShape(const std::function<const json*(levelEvents::ShapeKey)>& member,
+                    levelEvents::StreamedShape* streamed, const json* element, std::vector<materialProp>& materials,
                     MeshIds& meshIds) {
-    const json* typeValue = Member(element, "type");
+    using Key = levelEvents::ShapeKey;
+    const json* typeValue = member(Key::type);
     if (!typeValue) ThrowTypeError("Each shape must contain a type");
     shapeProp s;
     if (streamed) {
@@ -122,12 +162,12 @@ shapeProp ReadShape(const json& element, levelEvents::StreamedShape* streamed, s
         s.VColors = streamed->colors.Take(s.VColors);
         s.UV = streamed->uv.Take(s.UV);
     } else {
-        s.vert = saveLoad::readFloat4Arr(element, "vert", s.vert);
-        s.indices = saveLoad::readUint32Arr(element, "indices", s.indices);
-        s.VColors = saveLoad::readFloat3Arr(element, "VColors", s.VColors);
-        s.UV = saveLoad::readFloat2Arr(element, "UV", s.UV);
+        s.vert = saveLoad::readFloat4Arr(*element, "vert", s.vert);
+        s.indices = saveLoad::readUint32Arr(*element, "indices", s.indices);
+        s.VColors = saveLoad::readFloat3Arr(*element, "VColors", s.VColors);
+        s.UV = saveLoad::readFloat2Arr(*element, "UV", s.UV);
     }
-    const json* id = Member(element, "meshId");
+    const json* id = member(Key::meshId);
     const uint64_t fileId = id ? ToUint64(*id) : 0;
     if (fileId != 0) {
         auto [it, inserted] = meshIds.emplace(fileId, s.meshId);
@@ -136,31 +176,41 @@ shapeProp ReadShape(const json& element, levelEvents::StreamedShape* streamed, s
 
     s.type = saveLoad::readShapeType(*typeValue);
     std::string name = "Unnamed Shape";
-    if (const json* v = Member(element, "Name")) name = ToString(*v);
-    if (const json* v = Member(element, "name")) name = ToString(*v);
+    if (const json* v = member(Key::Name)) name = ToString(*v);
+    if (const json* v = member(Key::name)) name = ToString(*v);
     s.name = std::move(name);
 
-    s.position = saveLoad::readFloat3(element, "position", s.position);
-    s.rotation = saveLoad::readFloat3(element, "rotation", s.rotation);
-    s.scale = saveLoad::readFloat3(element, "scale", s.scale);
-    s.color = saveLoad::readFloat3(element, "color", s.color);
-    s.lightDirection = saveLoad::readFloat3(element, "lightDirection", s.lightDirection);
-    if (const json* v = Member(element, "lightIntensity")) s.lightIntensity = ToFloat(*v);
-    if (const json* v = Member(element, "lightRange")) s.lightRange = ToFloat(*v);
-    if (const json* v = Member(element, "mass")) s.mass = ToFloat(*v);
-    if (const json* v = Member(element, "physics")) s.physics = ToBool(*v);
-    if (const json* v = Member(element, "wrapType")) s.wrapType = ToInt32(*v);
+    s.position = Float3Of(member(Key::position), s.position);
+    s.rotation = Float3Of(member(Key::rotation), s.rotation);
+    s.scale = Float3Of(member(Key::scale), s.scale);
+    s.color = Float3Of(member(Key::color), s.color);
+    s.lightDirection = Float3Of(member(Key::lightDirection), s.lightDirection);
+    if (const json* v = member(Key::lightIntensity)) s.lightIntensity = ToFloat(*v);
+    if (const json* v = member(Key::lightRange)) s.lightRange = ToFloat(*v);
+    if (const json* v = member(Key::mass)) s.mass = ToFloat(*v);
+    if (const json* v = member(Key::physics)) s.physics = ToBool(*v);
+    if (const json* v = member(Key::wrapType)) s.wrapType = ToInt32(*v);
 
     if (s.VColors.size() != s.vert.size()) s.VColors.assign(s.vert.size(), float3{1, 1, 1});
 
-    s.MatZones = streamed ? StreamedZones(*streamed) : saveLoad::readMatZones(element, "MatZones");
-    s.MatAssignments = saveLoad::readMatAssignments(element, "MatAssignments");
-    const std::vector<materialProp> perShape = saveLoad::readMat(element, "materials", {});
+    s.MatZones = streamed ? StreamedZones(*streamed) : saveLoad::readMatZones(*element, "MatZones");
+    s.MatAssignments = AssignmentsOf(member(Key::MatAssignments));
+    const std::vector<materialProp> perShape = MaterialsOf(member(Key::materials), {});
     if (s.MatAssignments.empty() && !perShape.empty()) AssignPerShapeMaterials(s, perShape, materials);
 
-    saveLoad::readAnimationData(element, s);
+    saveLoad::readAnimationSection(member(Key::gltfAnimationData), s);
     if (HasOneMaterial(s.type)) KeepOneMaterial(s);
     return s;
+}
+
+shapeProp ReadShape(const json& element, std::vector<materialProp>& materials, MeshIds& meshIds) {
+    return ReadShape([&](levelEvents::ShapeKey key) { return Member(element, levelEvents::kShapeKeys[static_cast<size_t>(key)]); },
+                     nullptr, &element, materials, meshIds);
+}
+
+shapeProp ReadShape(levelEvents::StreamedShape& streamed, std::vector<materialProp>& materials, MeshIds& meshIds) {
+    return ReadShape([&](levelEvents::ShapeKey key) { return streamed.Kept(key); }, &streamed, nullptr, materials,
+                     meshIds);
 }
 
 }  // namespace
@@ -188,9 +238,7 @@ std::vector<uint32_t> saveLoad::readUint32Arr(const json& object, const char* ke
 }
 
 float3 saveLoad::readFloat3(const json& object, const char* key, const float3& def) {
-    const json* v = Member(object, key);
-    if (!v || !v->is_array() || v->size() != 3) return def;
-    return {ToFloat((*v)[0]), ToFloat((*v)[1]), ToFloat((*v)[2])};
+    return Float3Of(Member(object, key), def);
 }
 
 std::unordered_map<int32_t, std::vector<float3>> saveLoad::readMatZones(const json& object, const char* key) {
@@ -219,16 +267,7 @@ std::unordered_map<int32_t, std::vector<float3>> saveLoad::readMatZones(const js
 }
 
 std::unordered_map<int32_t, int32_t> saveLoad::readMatAssignments(const json& object, const char* key) {
-    std::unordered_map<int32_t, int32_t> assignments;
-    const json* members = Member(object, key);
-    if (!members || !members->is_object()) return assignments;
-    for (auto it = members->begin(); it != members->end(); ++it) {
-        if (!it->is_number_integer()) continue;
-        int32_t zone = 0;
-        if (!ZoneKey(it.key(), zone)) continue;
-        assignments.emplace(zone, ToInt32(*it));
-    }
-    return assignments;
+    return AssignmentsOf(Member(object, key));
 }
 
 materialProp saveLoad::defaultMaterial() {
@@ -240,23 +279,7 @@ materialProp saveLoad::defaultMaterial() {
 
 std::vector<materialProp> saveLoad::readMat(const json& object, const char* key,
                                             const std::vector<materialProp>& def) {
-    const json* list = Member(object, key);
-    if (!list || !list->is_array()) return def;
-    std::vector<materialProp> result;
-    result.reserve(list->size());
-    for (const json& element : *list) {
-        if (!element.is_object()) return def;
-        materialProp m;
-        if (const json* v = Member(element, "name")) m.name = ToString(*v);
-        m.color = readFloat3(element, "color", m.color);
-        if (const json* v = Member(element, "TexPath")) m.TexPath = ToString(*v);
-        if (const json* v = Member(element, "roughness")) m.roughness = ToFloat(*v);
-        if (const json* v = Member(element, "metallic")) m.metallic = ToFloat(*v);
-        if (const json* v = Member(element, "emission")) m.emission = ToFloat(*v);
-        if (const json* v = Member(element, "transparency")) m.transparency = ToFloat(*v);
-        result.push_back(std::move(m));
-    }
-    return result;
+    return MaterialsOf(Member(object, key), def);
 }
 
 int32_t saveLoad::readShapeType(const json& value) {
@@ -336,7 +359,7 @@ saveLoad::LevelContents saveLoad::convertLevel(const json& document, int32_t sha
     return ConvertMembers(
         document, shapes->size(),
         [&](size_t i, std::vector<materialProp>& materials, MeshIds& meshIds) {
-            return ReadShape((*shapes)[i], nullptr, materials, meshIds);
+            return ReadShape((*shapes)[i], materials, meshIds);
         },
         {shadowMap, uiPath, missing, keptMaterials, keptSounds});
 }
@@ -365,7 +388,7 @@ saveLoad::LevelContents levelParse::Convert(levelEvents::StreamedLevel& level, l
     return ConvertMembers(
         members, shapes.size(),
         [&](size_t i, std::vector<materialProp>& materials, MeshIds& meshIds) {
-            return ReadShape(shapes[i].members, &shapes[i], materials, meshIds);
+            return ReadShape(shapes[i], materials, meshIds);
         },
         start);
 }
@@ -401,9 +424,9 @@ void saveLoad::loadLevelWith(const std::string& project, const std::string& leve
         return;
     }
     const std::filesystem::path path = levelPath(project, level);
-    std::string buffer;
+    levelParse::PaddedText text;
     int error = 0;
-    const ReadResult read = levelParse::ReadFile(path, buffer, &error);
+    const ReadResult read = text.Read(path, &error);
     if (read == ReadResult::OpenFailed) {
         fail("Failed to open level file: " + path.string());
         return;
@@ -413,7 +436,7 @@ void saveLoad::loadLevelWith(const std::string& project, const std::string& leve
         return;
     }
     try {
-        assignLevel(levelParse::Read(levelParse::TextOf(buffer), true, levelEvents::Document::Level,
+        assignLevel(levelParse::Read(text.View(), true, levelEvents::Document::Level,
                                      {shadowMap, uiPath, missing, materials, sounds}),
                     scene, abi, shadowMap, objects, uiPath, materials, sounds, fontPath);
     } catch (const json::exception& e) {

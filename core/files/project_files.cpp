@@ -196,9 +196,9 @@ void saveLoad::loadOInit(std::vector<shapeProp>& shapes, std::vector<materialPro
         fail("Failed to check Object Init file: " + ec.message());
         return;
     }
-    std::string buffer;
+    levelParse::PaddedText text;
     int cause = 0;
-    const ReadResult read = levelParse::ReadFile(path, buffer, &cause);
+    const ReadResult read = text.Read(path, &cause);
     if (read == ReadResult::OpenFailed) {
         fail("Failed to open Object Init file: " + path.string());
         return;
@@ -208,7 +208,7 @@ void saveLoad::loadOInit(std::vector<shapeProp>& shapes, std::vector<materialPro
         return;
     }
     try {
-        LevelContents read = levelParse::Read(levelParse::TextOf(buffer), true, levelEvents::Document::ObjectInit, {});
+        LevelContents read = levelParse::Read(text.View(), true, levelEvents::Document::ObjectInit, {});
         std::vector<shapeProp>& readShapes = read.shapes;
         // Imported templates keep their types: the next import must get a type none of them has.
         for (const shapeProp& s : readShapes)

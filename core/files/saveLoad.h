@@ -145,6 +145,8 @@ public:
                                              const std::vector<materialProp>& def);
     static int32_t readShapeType(const json& value);
     static void readAnimationData(const json& shapeObject, shapeProp& shape);
+    // The same on the value of "gltfAnimationData" (nullptr when absent).
+    static void readAnimationSection(const json* section, shapeProp& shape);
 
     // --- Project folder, project settings and object-init files ----------------------
     static void DirectoriesChecker(const std::string& project);

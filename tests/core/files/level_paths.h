@@ -93,9 +93,10 @@ inline Outcome Oracle(const std::string& text, Document document, const levelPar
 
 inline Outcome Streamed(const std::string& text, Document document, const levelParse::Start& start,
                         levelParse::Pass pass) {
-    std::string buffer = text + std::string(levelParse::kPadding, '\0');
+    levelParse::PaddedText padded;
+    padded.Assign(text);
     return Run(document, [&](bool& fast) {
-        return levelParse::Read(levelParse::TextOf(buffer), true, document, start, pass, &fast);
+        return levelParse::Read(padded.View(), true, document, start, pass, &fast);
     });
 }
 
