@@ -29,7 +29,8 @@ Writer::Writer(Output output)
     : output_(std::move(output)),
       library_(std::make_shared<ChunkAdapter>([this](std::string_view text) { put(text); }), ' ',
                json::error_handler_t::strict),
-      chunk_(new char[kChunk]) {}
+      chunk_(new char[kChunk]),
+      floatTexts_(new CachedFloat[kCachedFloats]) {}
 
 void Writer::flush() {
     if (used_ == 0) return;
@@ -107,6 +108,31 @@ void Writer::rawNumber(double value) {
     used_ += static_cast<size_t>(nlohmann::detail::to_chars(start, start + kLongest, value) - start);
 }
 
+void Writer::rawFloat(float value) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    CachedFloat& cached = floatTexts_[(bits * 2654435761u) >> 20];
+    room();
+    char* start = chunk_.get() + used_;
+    if (cached.length && cached.bits == bits) {
+        std::memcpy(start, cached.text, cached.length);
+        used_ += cached.length;
+        return;
+    }
+    if (!std::isfinite(value)) {
+        put("null");
+        return;
+    }
+    const size_t length =
+        static_cast<size_t>(nlohmann::detail::to_chars(start, start + kLongest, static_cast<double>(value)) - start);
+    used_ += length;
+    if (length <= sizeof cached.text) {
+        cached.bits = bits;
+        cached.length = static_cast<uint8_t>(length);
+        std::memcpy(cached.text, start, length);
+    }
+}
+
 template <typename Integer>
 void Writer::rawInteger(Integer value) {
     room();
@@ -117,6 +143,11 @@ void Writer::rawInteger(Integer value) {
 void Writer::number(double value) {
     prefix();
     rawNumber(value);
+}
+
+void Writer::number(float value) {
+    prefix();
+    rawFloat(value);
 }
 
 void Writer::number(int64_t value) {
@@ -151,11 +182,22 @@ void Writer::numbers(const T* values, size_t count, Append append) {
         put("[]");
         return;
     }
-    put("[\n");
+    put("[");
     const size_t depth = frames_.size() + 1;
+    const size_t spaces = depth * kIndentStep;
     for (size_t i = 0; i < count; ++i) {
-        if (i > 0) put(",\n");
-        indent(depth);
+        // The separator and the indentation straight into the chunk, with room for the number.
+        if (used_ + spaces + 2 > kChunk - kLongest) flush();
+        if (spaces + 2 > kChunk - kLongest) {  // deeper than a chunk holds
+            put(i > 0 ? ",\n" : "\n");
+            indent(depth);
+        } else {
+            char* at = chunk_.get() + used_;
+            if (i > 0) *at++ = ',';
+            *at++ = '\n';
+            std::memset(at, ' ', spaces);
+            used_ = static_cast<size_t>(at + spaces - chunk_.get());
+        }
         append(values[i]);
     }
     put("\n");
@@ -164,7 +206,7 @@ void Writer::numbers(const T* values, size_t count, Append append) {
 }
 
 void Writer::floats(const float* values, size_t count) {
-    numbers(values, count, [this](float v) { rawNumber(v); });
+    numbers(values, count, [this](float v) { rawFloat(v); });
 }
 
 void Writer::uints(const std::vector<uint32_t>& values) {

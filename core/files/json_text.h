@@ -37,7 +37,7 @@ public:
     void number(double value);  // null when not finite, as the library writes it
     void number(int64_t value);
     void number(uint64_t value);
-    void number(float value) { number(static_cast<double>(value)); }
+    void number(float value);
     void number(int32_t value) { number(static_cast<int64_t>(value)); }
     void number(uint32_t value) { number(static_cast<uint64_t>(value)); }
     void boolean(bool value);
@@ -74,6 +74,7 @@ private:
     void prefix();  // separator and indentation before a value in an array
     void indent(size_t depth);
     void rawNumber(double value);
+    void rawFloat(float value);  // the double's text, remembered for values that come again
     template <typename Integer>
     void rawInteger(Integer value);
     template <typename T, typename Append>
@@ -84,6 +85,16 @@ private:
     std::vector<Frame> frames_;
     std::unique_ptr<char[]> chunk_;
     size_t used_ = 0;
+
+    // Texts of recent float values, by their bits: level files repeat many values (coordinates
+    // of generated shapes, colours, texture coordinates).
+    struct CachedFloat {
+        uint32_t bits = 0;
+        uint8_t length = 0;  // 0: empty
+        char text[27];
+    };
+    static constexpr size_t kCachedFloats = 4096;
+    std::unique_ptr<CachedFloat[]> floatTexts_;
 };
 
 }  // namespace jsonText
