@@ -1,12 +1,13 @@
-// Level documents: the reader never crashes, and whatever it reads is written and read back
-// to the same text.
+// Level documents: the reader never crashes, its streamed passes read what the parsed document
+// converts to (or fail with its error), and whatever it reads is written and read back to the
+// same text.
 #include <cstdint>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 
 #include "core/files/saveLoad.h"
 #include "tests/core/files/level_document.h"
+#include "tests/core/files/level_paths.h"
 
 using json = nlohmann::json;
 
@@ -33,15 +34,19 @@ std::string Written(const saveLoad::LevelContents& level) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    static const std::vector<materialProp> kept(1);
+    static const std::vector<std::string> keptSounds{"kept.wav"};
+    const levelParse::Start start = size % 2 ? levelParse::Start{1024, "", saveLoad::MissingLists::Keep, &kept, &keptSounds}
+                                             : levelParse::Start{};
+    const paths::Outcome oracle = paths::Oracle(text, paths::Document::Level, start);
+    if (!(paths::Streamed(text, paths::Document::Level, start, levelParse::Pass::Exact) == oracle) ||
+        !(paths::Streamed(text, paths::Document::Level, start, levelParse::Pass::Fast) == oracle))
+        std::abort();
+
     saveLoad::LevelContents level;
-    const std::vector<materialProp> kept(1);
-    const std::vector<std::string> keptSounds{"kept.wav"};
     try {
-        json document;
-        in >> document;
-        level = size % 2 ? saveLoad::convertLevel(document, 1024, "", saveLoad::MissingLists::Keep, &kept, &keptSounds)
-                         : saveLoad::convertLevel(document, 1024, "", saveLoad::MissingLists::Reset);
+        level = levelParse::Read(text, false, levelEvents::Document::Level, start);
     } catch (const json::exception&) {
         return 0;
     }

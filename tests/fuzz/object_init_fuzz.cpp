@@ -1,21 +1,16 @@
-// Object-init documents, older list names included: read or refused, never a crash.
+// Object-init documents, older list names included: read or refused, never a crash, and the
+// streamed passes read what the parsed document converts to (or fail with its error).
 #include <cstdint>
-#include <sstream>
+#include <cstdlib>
 #include <string>
 
-#include "core/files/saveLoad.h"
+#include "tests/core/files/level_paths.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-    saveLoad io;
-    std::vector<shapeProp> shapes;
-    std::vector<materialProp> materials;
-    std::vector<std::string> sounds;
-    try {
-        nlohmann::json document;
-        in >> document;
-        io.readOInitDocument(document, shapes, materials, sounds);
-    } catch (const nlohmann::json::exception&) {
-    }
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const paths::Outcome oracle = paths::Oracle(text, paths::Document::ObjectInit, {});
+    if (!(paths::Streamed(text, paths::Document::ObjectInit, {}, levelParse::Pass::Exact) == oracle) ||
+        !(paths::Streamed(text, paths::Document::ObjectInit, {}, levelParse::Pass::Fast) == oracle))
+        std::abort();
     return 0;
 }

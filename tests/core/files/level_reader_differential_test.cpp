@@ -274,3 +274,30 @@ TEST(LevelReaderPaths, MutatedTextsReadAlike) {
     EXPECT_LT(tally.refused, kMutations * 9 / 10);
     EXPECT_GT(tally.fast, kMutations / 10);
 }
+
+// A level large enough for memory of its own, from a text and from its file through loadLevel.
+TEST(LevelReaderPaths, LargeLevelsReadAlike) {
+    saveLoad::LevelContents level;
+    level.shapes = {fixture::BigShape("A", 9000), fixture::RiggedShape(), fixture::BigShape("B", 9000)};
+    level.materials.resize(1);
+    const std::string text = saveLoad::levelText(level);
+    ASSERT_GT(text.size(), size_t{4} << 20);
+    const Reading editor = Readings()[0];
+    Tally tally;
+    EXPECT_TRUE(Same(text, editor, "large level", tally));
+    EXPECT_EQ(tally.fast, 1u);
+
+    fixture::TempDir dir;
+    fixture::WriteFile(dir.path() / "Levels" / "Big.json", text);
+    fixture::LevelOutputs out;
+    saveLoad io;
+    const paths::Outcome loaded = paths::Run(Document::Level, [&](bool&) {
+        out.Load(io, dir.str(), "Big");
+        EXPECT_FALSE(io.failed) << io.message;
+        return saveLoad::LevelContents{out.scene,     out.abi,       out.shadowMap, out.objects,
+                                       out.uiPath,    out.materials, out.sounds,    out.fontPath};
+    });
+    const paths::Outcome oracle = paths::Oracle(text, Document::Level, {333, "old.rml"});
+    EXPECT_EQ(loaded.text, oracle.text);
+    EXPECT_EQ(loaded.idsDrawn, oracle.idsDrawn);
+}
