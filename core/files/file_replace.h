@@ -25,5 +25,5 @@ ReplaceResult ReplaceFileContent(const std::filesystem::path& path, std::string_
 // exception of this file's own) with WriteFailed. Any exception that produce raises itself
 // removes the new file, keeps the old one and passes on.
 using FilePieces = std::function<void(std::string_view piece)>;
-ReplaceResult ReplaceFileContent(const std::filesystem::path& path, const std::function<void(const FilePieces&)>& produce,
-                                 int* error = nullptr);
+ReplaceResult ReplaceFileContent(const std::filesystem::path& path,
+                                 const std::function<void(const FilePieces&)>& produce, int* error = nullptr);

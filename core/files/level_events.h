@@ -59,13 +59,29 @@ struct StreamedZone {
 
 // The members of a shape that the element readers read from their JSON values.
 enum class ShapeKey : uint8_t {
-    type, meshId, Name, name, position, rotation, scale, color, lightDirection, lightIntensity, lightRange, mass,
-    physics, wrapType, MatAssignments, materials, gltfAnimationData, Count
+    type,
+    meshId,
+    Name,
+    name,
+    position,
+    rotation,
+    scale,
+    color,
+    lightDirection,
+    lightIntensity,
+    lightRange,
+    mass,
+    physics,
+    wrapType,
+    MatAssignments,
+    materials,
+    gltfAnimationData,
+    Count
 };
 inline constexpr std::array<const char*, static_cast<size_t>(ShapeKey::Count)> kShapeKeys = {
-    "type",           "meshId",         "Name",       "name", "position", "rotation", "scale",
-    "color",          "lightDirection", "lightIntensity", "lightRange", "mass", "physics", "wrapType",
-    "MatAssignments", "materials",      "gltfAnimationData"};
+    "type",       "meshId", "Name",    "name",     "position",       "rotation",  "scale",
+    "color",      "lightDirection",    "lightIntensity",             "lightRange", "mass",
+    "physics",    "wrapType",          "MatAssignments",             "materials", "gltfAnimationData"};
 
 // One element of "shapes".
 struct StreamedShape {

@@ -204,8 +204,10 @@ shapeProp ReadShape(const std::function<const json*(levelEvents::ShapeKey)>& mem
 }
 
 shapeProp ReadShape(const json& element, std::vector<materialProp>& materials, MeshIds& meshIds) {
-    return ReadShape([&](levelEvents::ShapeKey key) { return Member(element, levelEvents::kShapeKeys[static_cast<size_t>(key)]); },
-                     nullptr, &element, materials, meshIds);
+    const auto member = [&](levelEvents::ShapeKey key) {
+        return Member(element, levelEvents::kShapeKeys[static_cast<size_t>(key)]);
+    };
+    return ReadShape(member, nullptr, &element, materials, meshIds);
 }
 
 shapeProp ReadShape(levelEvents::StreamedShape& streamed, std::vector<materialProp>& materials, MeshIds& meshIds) {

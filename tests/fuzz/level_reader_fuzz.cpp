@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     static const std::vector<materialProp> kept(1);
     static const std::vector<std::string> keptSounds{"kept.wav"};
-    const levelParse::Start start = size % 2 ? levelParse::Start{1024, "", saveLoad::MissingLists::Keep, &kept, &keptSounds}
-                                             : levelParse::Start{};
+    const levelParse::Start start =
+        size % 2 ? levelParse::Start{1024, "", saveLoad::MissingLists::Keep, &kept, &keptSounds} : levelParse::Start{};
     const paths::Outcome oracle = paths::Oracle(text, paths::Document::Level, start);
     if (!(paths::Streamed(text, paths::Document::Level, start, levelParse::Pass::Exact) == oracle) ||
         !(paths::Streamed(text, paths::Document::Level, start, levelParse::Pass::Fast) == oracle))

@@ -120,9 +120,9 @@ std::vector<std::string> HandMade() {
         R"({"shapes": [{"type": 0}, {"mass": 1}, {"type": 0, "mass": "x"}]})",
         R"({"shapes": [{"type": 0, "vert": [[0, 0, 0, "a"]]}, {"type": "Teapot"}]})",
         // Top-level members.
-        "{\"shapes\": [], \"materials\": [{\"TexPath\": []}]}", "{\"shapes\": [], \"materials\": [{\"roughness\": \"x\"}]}",
-        "{\"shapes\": [], \"materials\": [{}, 5]}", "{\"shapes\": [], \"materials\": {\"name\": \"A\"}}",
-        "{\"shapes\": [], \"ABI\": 5}", "{\"shapes\": [], \"shadowMapSize\": \"big\"}", "{\"shapes\": [], \"Objects\": 5}",
+        R"({"shapes": [], "materials": [{"TexPath": []}]})", R"({"shapes": [], "materials": [{"roughness": "x"}]})",
+        R"({"shapes": [], "materials": [{}, 5]})", R"({"shapes": [], "materials": {"name": "A"}})",
+        R"({"shapes": [], "ABI": 5})", R"({"shapes": [], "shadowMapSize": "big"})", R"({"shapes": [], "Objects": 5})",
         "{\"shapes\": [], \"Objects\": [1, \"a\"]}", "{\"shapes\": [], \"Objects\": [1,2,3,4,5,6,7,8,9,10,11,12.9]}",
         "{\"shapes\": [], \"sounds\": \"a.wav\"}", "{\"shapes\": [], \"sounds\": [\"a.wav\", 3]}",
         "{\"shapes\": [], \"sounds\": []}", "{\"shapes\": [], \"fontPath\": 5, \"UIPath\": \"new.rml\"}",
