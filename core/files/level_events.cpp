@@ -1,8 +1,8 @@
 #include "core/files/level_events.h"
 
-#include <algorithm>
 #include <array>
-#include <utility>
+#include <string>
+#include <type_traits>
 
 #include "core/files/json_values.h"
 
