@@ -1,7 +1,5 @@
 #include "core/files/level_parse.h"
 
-#include <sys/mman.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -26,40 +24,21 @@ saveLoad::LevelContents Read(std::string_view text, bool padded, levelEvents::Do
     return Convert(events.Level(), document, start);
 }
 
-namespace {
-
-// Below this a file is read into ordinary memory.
-constexpr size_t kOwnMapping = size_t{4} << 20;
-
-}  // namespace
-
 PaddedText::~PaddedText() { Release(); }
 
 void PaddedText::Release() {
-    if (mapped_)
-        ::munmap(data_, mapped_);
-    else
-        delete[] data_;
+    delete[] data_;
     data_ = nullptr;
     size_ = 0;
-    mapped_ = 0;
 }
 
+// Left uninitialised but for the padding: the file's bytes fill it.
 bool PaddedText::Allocate(size_t size) {
     Release();
     if (size > SIZE_MAX - kPadding) return false;
-    if (size >= kOwnMapping) {
-        const size_t length = size + kPadding;
-        void* memory = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED) return false;
-        ::madvise(memory, length, MADV_HUGEPAGE);  // advice only; fresh pages are zero
-        data_ = static_cast<char*>(memory);
-        mapped_ = length;
-    } else {
-        data_ = new (std::nothrow) char[size + kPadding];
-        if (!data_) return false;
-        std::memset(data_ + size, 0, kPadding);
-    }
+    data_ = new (std::nothrow) char[size + kPadding];
+    if (!data_) return false;
+    std::memset(data_ + size, 0, kPadding);
     size_ = size;
     return true;
 }

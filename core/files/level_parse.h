@@ -40,9 +40,8 @@ struct Start {
 saveLoad::LevelContents Read(std::string_view text, bool padded, levelEvents::Document document, const Start& start,
                              Pass pass = Pass::Fast, bool* fast = nullptr);
 
-// A file's bytes followed by kPadding zero bytes, as Read wants them. Large files get memory of
-// their own, on huge pages where the system allows, so that reading them does not fault page by
-// page.
+// A file's bytes followed by kPadding zero bytes, as Read wants them, in memory that is not
+// cleared first.
 class PaddedText {
 public:
     PaddedText() = default;
@@ -62,7 +61,6 @@ private:
 
     char* data_ = nullptr;
     size_t size_ = 0;
-    size_t mapped_ = 0;  // length of the mapping holding data_, 0 for memory from new
 };
 
 // The fast pass: false, with events left unusable, when simdjson refuses the text.
