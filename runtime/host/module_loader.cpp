@@ -2,7 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <initializer_list>
 #include <iostream>
+#include <utility>
 
 #include "runtime/project_paths.h"
 
@@ -13,6 +15,17 @@ Fn Symbol(void* handle, const char* name) {
     return reinterpret_cast<Fn>(dlsym(handle, name));
 }
 
+// "missing entry: " and the names of the entries not found, or empty when all are there.
+std::string MissingEntries(std::initializer_list<std::pair<const char*, bool>> entries) {
+    std::string names;
+    for (const auto& [name, found] : entries) {
+        if (found) continue;
+        if (!names.empty()) names += ", ";
+        names += name;
+    }
+    return names.empty() ? names : "missing entry: " + names;
+}
+
 }  // namespace
 
 bool KXAPI_Module::Load(const std::filesystem::path& path, const KXAPI_HostTable* table,
@@ -21,15 +34,30 @@ bool KXAPI_Module::Load(const std::filesystem::path& path, const KXAPI_HostTable
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::status(path, error))) return false;
 
+    std::string reason;
     handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle) {
+    if (!handle) {
+        const char* text = dlerror();
+        reason = std::string("cannot open: ") + (text ? text : "unknown error");
+    } else {
         using VersionFn = int32_t (*)();
         const auto version = Symbol<VersionFn>(handle, "KXAPI_GetVersion");
         initialize = Symbol<KXAPI_InitializeFn>(handle, "KXAPI_Initialize");
         update = Symbol<KXAPI_UpdateFn>(handle, "KXAPI_Update");
         shutdown = Symbol<KXAPI_ShutdownFn>(handle, "KXAPI_Shutdown");
-        if (version && initialize && update && shutdown && version() == static_cast<int32_t>(KXAPI_VERSION) &&
-            initialize(table) != 0) {
+        reason = MissingEntries({{"KXAPI_GetVersion", version != nullptr},
+                                 {"KXAPI_Initialize", initialize != nullptr},
+                                 {"KXAPI_Update", update != nullptr},
+                                 {"KXAPI_Shutdown", shutdown != nullptr}});
+        if (reason.empty()) {
+            const int32_t found = version();
+            if (found != static_cast<int32_t>(KXAPI_VERSION))
+                reason = "version " + std::to_string(found) + " found, " + std::to_string(KXAPI_VERSION) +
+                         " expected";
+            else if (initialize(table) == 0)
+                reason = "KXAPI_Initialize returned 0";
+        }
+        if (reason.empty()) {
             loaded = true;
             return true;
         }
@@ -40,7 +68,7 @@ bool KXAPI_Module::Load(const std::filesystem::path& path, const KXAPI_HostTable
         handle = nullptr;
     }
     if (onFailure) onFailure();
-    KXAPIHost::ReportModuleFailure(path);
+    KXAPIHost::ReportModuleFailure(path, reason);
     return false;
 }
 
@@ -78,12 +106,13 @@ bool LoadUserModule(KXAPI_Module& module, const std::string& project, const std:
     if (const auto path = ModulePath(project, moduleFile)) return module.Load(*path, table, onFailure);
     module.Unload();
     if (onFailure) onFailure();
-    ReportModuleFailure(std::filesystem::path(project) / "Code" / moduleFile);
+    ReportModuleFailure(std::filesystem::path(project) / "Code" / moduleFile,
+                        "the module file lies outside the project's Code folder");
     return false;
 }
 
-void ReportModuleFailure(const std::filesystem::path& path) {
-    std::cerr << "Failed to load user module: " + QuotedPath(path) + "\n" << std::flush;
+void ReportModuleFailure(const std::filesystem::path& path, const std::string& reason) {
+    std::cerr << "Failed to load user module: " + QuotedPath(path) + "\nReason: " + reason + "\n" << std::flush;
 }
 
 }  // namespace KXAPIHost

@@ -27,7 +27,8 @@ struct KXAPI_Module {
 
     // Opens the library at path, checks the four entries and the version and initialises it
     // with table. Nothing at the path: false, silently. Any other failure: onFailure runs,
-    // then "Failed to load user module: " and the quoted path go to standard error.
+    // then "Failed to load user module: " with the quoted path and, on a line of its own, the
+    // reason go to standard error.
     bool Load(const std::filesystem::path& path, const KXAPI_HostTable* table,
               const std::function<void()>& onFailure = {});
     // Calls the update entry of a loaded module.
@@ -47,7 +48,7 @@ std::optional<std::filesystem::path> ModulePath(const std::string& project, cons
 bool LoadUserModule(KXAPI_Module& module, const std::string& project, const std::string& moduleFile,
                     const KXAPI_HostTable* table, const std::function<void()>& onFailure = {});
 
-// The line that reports a module that could not be loaded.
-void ReportModuleFailure(const std::filesystem::path& path);
+// The two lines that report a module that could not be loaded: the path, then "Reason: " and why.
+void ReportModuleFailure(const std::filesystem::path& path, const std::string& reason);
 
 }  // namespace KXAPIHost

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -10,14 +12,28 @@ namespace fs = std::filesystem;
 
 std::string FailureLine(const fs::path& path) { return "Failed to load user module: \"" + path.string() + "\"\n"; }
 
+std::string Report(const fs::path& path, const std::string& reason) {
+    return FailureLine(path) + "Reason: " + reason + "\n";
+}
+
 struct LoadCase {
     const char* name;
     std::string path;
-    bool reported;  // the failure line and the clean-up hook
+    std::string reason;  // empty: nothing reported and no clean-up hook
 };
 
 class ModuleLoader : public HostFixture {
 protected:
+    void SetUp() override {
+        HostFixture::SetUp();
+        folder = fs::path(testing::TempDir()) / ("kx-module-loader-" + std::to_string(getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override {
+        fs::remove_all(folder);
+        HostFixture::TearDown();
+    }
     // Loads path with table, returning (result, stderr, stdout); counts onFailure calls.
     bool Load(KXAPI_Module& module, const std::string& path, const KXAPI_HostTable* t) {
         failureHooks = 0;
@@ -30,28 +46,33 @@ protected:
     }
     int failureHooks = 0;
     std::string err, out;
+    fs::path folder;  // this process's files, removed after each test
 };
 
 TEST_F(ModuleLoader, RefusedModulesAreReportedAndClosed) {
-    const fs::path dir = fs::path(testing::TempDir()) / "kx-loader";
-    fs::create_directories(dir);
+    const fs::path& dir = folder;
     std::ofstream(dir / "text.so") << "not a library";
+    std::ofstream(dir / "long.so") << std::string(100, 'x');
     fs::create_directories(dir / "folder.so");
 
     const LoadCase cases[] = {
-        {"nothing at the path", (dir / "missing.so").string(), false},
-        {"not a library", (dir / "text.so").string(), true},
-        {"a folder", (dir / "folder.so").string(), true},
-        {"no version entry", TestModule("lobby_no_version"), true},
-        {"version 2", TestModule("version2"), true},
-        {"initialise returns 0", TestModule("init_zero"), true},
+        {"nothing at the path", (dir / "missing.so").string(), ""},
+        {"a short file", (dir / "text.so").string(), "cannot open: " + (dir / "text.so").string() + ": file too short"},
+        {"not a library", (dir / "long.so").string(),
+         "cannot open: " + (dir / "long.so").string() + ": invalid ELF header"},
+        {"a folder", (dir / "folder.so").string(),
+         "cannot open: " + (dir / "folder.so").string() + ": cannot read file data: Is a directory"},
+        {"no version entry", TestModule("lobby_no_version"), "missing entry: KXAPI_GetVersion"},
+        {"no update entry", TestModule("no_update"), "missing entry: KXAPI_Update"},
+        {"version 2", TestModule("version2"), "version 2 found, 3 expected"},
+        {"initialise returns 0", TestModule("init_zero"), "KXAPI_Initialize returned 0"},
     };
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.name);
         KXAPI_Module module;
         EXPECT_FALSE(Load(module, c.path, &table));
-        EXPECT_EQ(err, c.reported ? FailureLine(c.path) : "");
-        EXPECT_EQ(failureHooks, c.reported ? 1 : 0);
+        EXPECT_EQ(err, c.reason.empty() ? "" : Report(c.path, c.reason));
+        EXPECT_EQ(failureHooks, c.reason.empty() ? 0 : 1);
         EXPECT_FALSE(module.loaded);
         EXPECT_EQ(module.handle, nullptr);
         EXPECT_EQ(module.update, nullptr);
@@ -65,7 +86,7 @@ TEST_F(ModuleLoader, RefusedModulesAreReportedAndClosed) {
 }
 
 TEST_F(ModuleLoader, PathIsQuotedInTheFailureLine) {
-    const fs::path dir = fs::path(testing::TempDir()) / "kx \"quoted\\dir";
+    const fs::path dir = folder / "kx \"quoted\\dir";
     fs::create_directories(dir);
     std::ofstream(dir / "m.so") << "x";
     KXAPI_Module module;
@@ -78,7 +99,7 @@ TEST_F(ModuleLoader, LobbyRefusesATableOfSize367) {
     shortTable.size = 367;
     KXAPI_Module module;
     EXPECT_FALSE(Load(module, KX_LOBBY_MODULE, &shortTable));
-    EXPECT_EQ(err, FailureLine(KX_LOBBY_MODULE));
+    EXPECT_EQ(err, Report(KX_LOBBY_MODULE, "KXAPI_Initialize returned 0"));
     KXAPI_HostTable oldTable = table;
     oldTable.version = 2;
     EXPECT_FALSE(Load(module, KX_LOBBY_MODULE, &oldTable));
@@ -144,12 +165,14 @@ TEST_F(ModuleLoader, RefusedModulePathIsReportedWithoutOpening) {
     KXAPI_Module module;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(KXAPIHost::LoadUserModule(module, "/project", "../../" + std::string(KX_LOBBY_MODULE), &table));
-    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("Failed to load user module: \"/project/Code/../../", 0), 0u);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("Failed to load user module: \"/project/Code/../../", 0), 0u) << err;
+    EXPECT_NE(err.find("\"\nReason: the module file lies outside the project's Code folder\n"), std::string::npos) << err;
     EXPECT_FALSE(module.loaded);
 }
 
 TEST_F(ModuleLoader, LevelWithoutModuleLoadsNothingAndSaysNothing) {
-    const fs::path project = fs::path(testing::TempDir()) / "kx-no-module";
+    const fs::path project = folder / "kx-no-module";
     fs::create_directories(project / "Code");  // the folder the empty name would point at
     KXAPI_Module module;
     int hooks = 0;

@@ -96,19 +96,25 @@ class RefusedModules(GameTest):
     def test_each_refused_module_is_reported_and_the_player_runs_on(self):
         text = Path(self.tmp.name) / "text.so"
         text.write_text("not a library")
+        placed = lambda project, name: os.path.realpath(str(project)) + "/Code/Build/" + name  # noqa: E731
         cases = [
-            ("no version entry", MODULES / "lobby_no_version.so", False),
-            ("version 2", MODULES / "version2.so", False),
-            ("initialise returns 0", MODULES / "init_zero.so", True),
-            ("not a library", text, False),
-            ("Lobby given a table of size 367", MODULES / "lobby_probe_367.so", False),
+            # (name, module, whether initialise ran, the reason line's text after "Reason: ")
+            ("no version entry", MODULES / "lobby_no_version.so", False, lambda p: "missing entry: KXAPI_GetVersion"),
+            ("no update entry", MODULES / "no_update.so", False, lambda p: "missing entry: KXAPI_Update"),
+            ("version 2", MODULES / "version2.so", False, lambda p: "version 2 found, 3 expected"),
+            ("initialise returns 0", MODULES / "init_zero.so", True, lambda p: "KXAPI_Initialize returned 0"),
+            ("not a library", text, False,
+             lambda p: "cannot open: " + placed(p, "text.so") + ": file too short"),
+            ("Lobby given a table of size 367", MODULES / "lobby_probe_367.so", False,
+             lambda p: "KXAPI_Initialize returned 0"),
         ]
-        for name, module, initialised in cases:
+        for name, module, initialised, reason in cases:
             with self.subTest(name), tempfile.TemporaryDirectory() as tmp:
                 project = make_game(Path(tmp) / "Game", module, [shape("Player")])
                 status, stdout, stderr = run_game(project)
                 self.assertEqual(status, 0, stderr)
-                self.assertIn(failure_line(project, "Build/" + module.name), stderr)
+                self.assertIn(failure_line(project, "Build/" + module.name) + "Reason: " + reason(project) + "\n",
+                              stderr)
                 self.assertEqual("initialise called" in stdout, initialised, stdout)
                 self.assertNotIn("update called", stdout)
                 self.assertNotIn("shutdown called", stdout)
@@ -123,6 +129,7 @@ class RefusedModules(GameTest):
                 status, stdout, stderr = run_game(project)
                 self.assertEqual(status, 0, stderr)
                 self.assertIn("Failed to load user module: ", stderr)
+                self.assertIn("\"\nReason: the module file lies outside the project's Code folder\n", stderr)
                 self.assertNotIn("[KXAPI]", stdout)
 
     def test_missing_module_file_is_silent(self):
