@@ -26,6 +26,7 @@
 #include "runtime/host/module_loader.h"
 #include "runtime/level_audio.h"
 #include "runtime/physics/physics.h"
+#include "runtime/project_folder.h"
 #include "runtime/project_load.h"
 
 namespace {
@@ -77,8 +78,7 @@ int main(int argc, char** argv) {
     if (!g_pDevice || !g_pContext || !g_pSwapChain)
         Fatal(kInitError, "Failed to initialize the Diligent rendering backend");
 
-    std::error_code cwdError;
-    windowState::PName = std::filesystem::current_path(cwdError).string();
+    windowState::PName = EnterProjectFolder(Fatal);
     LoadProject(scene, materials, sounds, Fatal);
 
     std::string audioError;

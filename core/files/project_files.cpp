@@ -104,7 +104,10 @@ std::string saveLoad::PSLReader(const std::string& project, ErrorHandler) {
     std::string text;
     int cause = 0;
     const ReadResult read = ReadRegularFile(path, text, &cause);
-    if (read == ReadResult::OpenFailed) ErrorHandler::ShowFatalError(kSettingsRead, "Can't open project settings");
+    if (read == ReadResult::OpenFailed) {
+        std::cerr << "Can't open project settings file " << path.string() << ": " << std::strerror(cause) << std::endl;
+        ErrorHandler::ShowFatalError(kSettingsRead, "Can't open project settings");
+    }
     if (read != ReadResult::Ok)
         ErrorHandler::ShowFatalError(kSettingsRead,
                                      "Can't read project settings: " + ReadFailureText(read, cause) + ": " + path.string());
