@@ -108,9 +108,10 @@ int main(int argc, char** argv) {
         Fatal("Invalid command line arguments");
     }
     if (mode == editorStartup::Mode::Open) {
-        if (editorStartup::OpenProject(argv[1], scene, materials, soundFiles) != 0) Fail(-1, nullptr);
+        if (editorStartup::OpenProject(editorStartup::ProjectFolder(argv[1]), scene, materials, soundFiles) != 0)
+            Fail(-1, nullptr);
     } else {
-        editorStartup::NewProject(argv[1], scene, materials, soundFiles);
+        editorStartup::NewProject(editorStartup::ProjectFolder(argv[1]), scene, materials, soundFiles);
     }
 
     const audio::Result audioResult = audio::EngineInit(&audioEngine.engine);

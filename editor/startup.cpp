@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "core/files/saveLoad.h"
 #include "core/scene/shapes.h"
@@ -13,6 +15,24 @@ Mode ParseMode(int argc, char** argv) {
     if (std::strcmp(argv[2], "Open") == 0) return Mode::Open;
     if (std::strcmp(argv[2], "New") == 0) return Mode::New;
     return Mode::Invalid;
+}
+
+std::string ProjectFolder(const std::string& argument) {
+    namespace fs = std::filesystem;
+    if (argument.empty()) return argument;
+    const auto named = [](const fs::path& p) {
+        const fs::path name = p.filename();
+        return !name.empty() && name != "." && name != "..";
+    };
+    fs::path folder = fs::path(argument).lexically_normal();
+    if (!folder.has_filename() && folder.has_relative_path()) folder = folder.parent_path();
+    if (!named(folder)) {
+        std::error_code error;
+        const fs::path absolute = fs::absolute(folder, error);
+        if (!error) folder = absolute.lexically_normal();
+        if (!folder.has_filename() && folder.has_relative_path()) folder = folder.parent_path();
+    }
+    return folder.string();
 }
 
 int OpenProject(const std::string& project, std::vector<shapeProp>& scene, std::vector<materialProp>& materials,
