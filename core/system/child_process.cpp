@@ -62,6 +62,10 @@ KX_CHILD_CODE int ChildMain(void* data) {
         if (getppid() != start->parent) _exit(127);
     }
     if (start->setup->stdinFromNull) Redirect(STDIN_FILENO, O_RDONLY);
+    if (start->setup->outputFd >= 0) {
+        dup2(start->setup->outputFd, STDOUT_FILENO);
+        dup2(start->setup->outputFd, STDERR_FILENO);
+    }
     if (start->setup->stderrToNull) Redirect(STDERR_FILENO, O_WRONLY);
     execvp(start->file, start->argv);
     start->failure = errno != 0 ? errno : ENOEXEC;

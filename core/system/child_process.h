@@ -14,6 +14,7 @@ struct Setup {
     bool stdinFromNull = false;   // standard input from /dev/null
     bool stderrToNull = false;    // standard error to /dev/null
     bool dieWithParent = false;   // SIGKILL when the starting thread ends
+    int outputFd = -1;            // standard output and error to this descriptor (-1: inherited)
 };
 
 // Starts file (looked up on PATH when it has no slash) with argv. The result is the child's

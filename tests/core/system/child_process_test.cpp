@@ -1,5 +1,6 @@
 #include "core/system/child_process.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -94,6 +95,32 @@ TEST(ChildProcess, AProgramThatCannotRunIsAnErrorAndLeavesNoChild) {
     EXPECT_EQ(child::Start({}, {}, error), -1);
     EXPECT_EQ(error, EINVAL);
     fs::remove(notExecutable);
+}
+
+TEST(ChildProcess, OutputAndErrorGoToTheGivenDescriptorAndItsOwnNumberIsNotInherited) {
+    const fs::path log = fs::temp_directory_path() / ("kx-child-output-" + std::to_string(getpid()));
+    const struct {
+        const char* name;
+        bool stderrToNull;
+        const char* expected;
+    } cases[] = {{"both", false, "out\nerr\n"}, {"standard error to null", true, "out\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        child::Setup setup;
+        setup.outputFd = fd;
+        setup.stderrToNull = c.stderrToNull;
+        const std::string script = "echo out; echo err >&2; [ -e /proc/self/fd/" + std::to_string(fd) +
+                                   " ] && echo inherited; exit 0";
+        int error = 0;
+        const pid_t pid = child::Start({"/bin/sh", "-c", script}, setup, error);
+        close(fd);
+        ASSERT_GT(pid, 0);
+        EXPECT_TRUE(child::Succeeded(child::Wait(pid)));
+        EXPECT_EQ(ReadFile(log), c.expected);
+    }
+    fs::remove(log);
 }
 
 TEST(ChildProcess, TheWaitStatusCarriesTheExitStatus) {
