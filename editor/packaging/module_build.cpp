@@ -41,6 +41,7 @@ fs::path guiPackageBuild::GetExecutableDirectory() { return build_config::GetExe
 
 std::string guiPackageBuild::BuildUserModule(const fs::path& project, const fs::path& package,
                                              const fs::path& moduleOutputDir, const std::string& currentLevel,
+                                             const std::string& currentModule,
                                              const std::vector<shapeProp>& scene, const int& shadowMapSize,
                                              const std::vector<int32_t>& objects, const std::string& uiPath,
                                              const std::string& fontPath, const std::vector<materialProp>& materials,
@@ -64,14 +65,17 @@ std::string guiPackageBuild::BuildUserModule(const fs::path& project, const fs::
     std::vector<std::string> built;
     for (const std::string& level : levelNames) {
         std::vector<shapeProp> levelScene;
-        std::string abi, levelUiPath, levelFont;
+        std::string savedAbi, levelUiPath, levelFont;
         int32_t levelShadowMap = 1024;
         std::vector<int32_t> levelObjects;
         std::vector<materialProp> levelMaterials = materials;
         std::vector<std::string> levelSounds = sounds;
-        status.loadLevel(levelScene, project.string(), level, abi, levelShadowMap, levelObjects, levelUiPath,
+        status.loadLevel(levelScene, project.string(), level, savedAbi, levelShadowMap, levelObjects, levelUiPath,
                          levelFont, levelMaterials, levelSounds);
         if (status.failed) return "Не удалось загрузить уровень " + level + ": " + status.message;
+        // The open level is packaged as the editor holds it: its module is the editor's choice too.
+        const bool current = level == currentLevel;
+        const std::string& abi = current ? currentModule : savedAbi;
 
         // The module is named by the stem alone: a folder part ("Build/Main.so", as packaged
         // levels name their module) does not take part.
@@ -83,7 +87,6 @@ std::string guiPackageBuild::BuildUserModule(const fs::path& project, const fs::
 
         // The level as packaged, naming its built module (or none).
         const auto writeLevel = [&](const std::string& packagedAbi) {
-            const bool current = level == currentLevel;
             const std::string stagedFont = StageFontForPackage(project, package, current ? fontPath : levelFont);
             if (current)
                 status.saveLevel(scene, package.string(), level, packagedAbi, shadowMapSize, objects, uiPath,
@@ -109,23 +112,30 @@ std::string guiPackageBuild::BuildUserModule(const fs::path& project, const fs::
         }
         fs::create_directories(buildDir);
         ClearStaleCMakeCache(buildDir, buildProject);
+        // Both cmake runs of this level write here; the Build Message shows its first errors.
+        const fs::path log = project / "Build" / "KXAPI" / (module + ".log");
+        fs::remove(log);
 
         Progress("Configuring " + level);
-        const int configured = RunCommand({"cmake", "-S", buildProject.string(), "-B", buildDir.string(),
+        const int configured = RunLogged({"cmake", "-S", buildProject.string(), "-B", buildDir.string(),
                                            "-DKXAPI_BUILD_EXAMPLE=OFF", "-DKXAPI_BUILD_USER_MODULE=ON",
                                            "-DKXAPI_USER_CODE_DIR=" + code.string(),
                                            "-DKXAPI_USER_SOURCE_FILE=" + source.string(),
                                            "-DKXAPI_USER_MODULE_NAME=" + module,
-                                           "-DKXAPI_USER_MODULE_OUTPUT_DIR=" + moduleOutputDir.string()});
-        if (configured != 0) return "CMake configure завершился с ошибкой для уровня " + level + ".";
+                                           "-DKXAPI_USER_MODULE_OUTPUT_DIR=" + moduleOutputDir.string()},
+                                          log);
+        if (configured != 0)
+            return WithBuildLog("CMake configure завершился с ошибкой для уровня " + level + ".", log, project);
 
         Progress("Building " + level);
-        if (RunCommand({"cmake", "--build", buildDir.string(), "--config", "Release"}) != 0)
-            return "Сборка пользовательского кода уровня " + level + " завершилась с ошибкой.";
+        if (RunLogged({"cmake", "--build", buildDir.string(), "--config", "Release"}, log) != 0)
+            return WithBuildLog("Сборка пользовательского кода уровня " + level + " завершилась с ошибкой.", log,
+                                project);
 
         const std::string moduleFile = module + ".so";
         const fs::path builtModule = moduleOutputDir / moduleFile;
-        if (!IsRegularFile(builtModule)) return "Сборка прошла, но модуль не найден: " + builtModule.string();
+        if (!IsRegularFile(builtModule))
+            return WithBuildLog("Сборка прошла, но модуль не найден: " + builtModule.string(), log, project);
         built.push_back(moduleFile);
         const std::string packagedAbi = "Build/" + moduleFile;
 

@@ -123,6 +123,7 @@ void StageDocuments(const fs::path& project, const fs::path& package) {
 
 std::string guiPackageBuild::BuildProjectPackage(const fs::path& project, const fs::path& package,
                                                  const fs::path& installRoot, const std::string& currentLevel,
+                                                 const std::string& currentModule,
                                                  const std::vector<shapeProp>& scene, const int& shadowMapSize,
                                                  const std::vector<int32_t>& objects, const std::string& uiPath,
                                                  const std::string& fontPath,
@@ -169,8 +170,9 @@ std::string guiPackageBuild::BuildProjectPackage(const fs::path& project, const 
         fs::copy_file(player, K / name, fs::copy_options::overwrite_existing);
         fs::permissions(K / name, fs::status(player).permissions());
 
-        const std::string modules = BuildUserModule(project, K, K / "Code" / "Build", currentLevel, scene,
-                                                    shadowMapSize, objects, uiPath, fontPath, materials, sounds);
+        const std::string modules = BuildUserModule(project, K, K / "Code" / "Build", currentLevel, currentModule,
+                                                    scene, shadowMapSize, objects, uiPath, fontPath, materials,
+                                                    sounds);
         if (modules.rfind("Сборка завершена", 0) != 0) return modules;
         staging.Commit();
         return "Сборка завершена: " + package.string();
@@ -183,8 +185,8 @@ std::string guiPackageBuild::BuildProjectPackage(const fs::path& project, const 
 
 void guiPackageBuild::StartPackageBuild(std::shared_future<std::string>& task, std::string& message,
                                         const fs::path& pickedFolder, const std::string& project,
-                                        const std::string& currentLevel, const std::vector<shapeProp>& scene,
-                                        int shadowMapSize, const std::vector<int32_t>& objects,
+                                        const std::string& currentLevel, const std::string& currentModule,
+                                        const std::vector<shapeProp>& scene, int shadowMapSize, const std::vector<int32_t>& objects,
                                         const std::string& uiPath, const std::string& fontPath,
                                         const std::vector<materialProp>& materials,
                                         const std::vector<std::string>& sounds) {
@@ -201,11 +203,12 @@ void guiPackageBuild::StartPackageBuild(std::shared_future<std::string>& task, s
     }
     try {
         task = std::async(std::launch::async,
-                          [projectPath, package, root, currentLevel, scene, shadowMapSize, objects, uiPath, fontPath,
-                           materials, sounds] {
+                          [projectPath, package, root, currentLevel, currentModule, scene, shadowMapSize, objects,
+                           uiPath, fontPath, materials, sounds] {
                               const CrashSignalStack signalStack;
-                              return BuildProjectPackage(projectPath, package, root, currentLevel, scene,
-                                                         shadowMapSize, objects, uiPath, fontPath, materials, sounds);
+                              return BuildProjectPackage(projectPath, package, root, currentLevel, currentModule,
+                                                         scene, shadowMapSize, objects, uiPath, fontPath, materials,
+                                                         sounds);
                           })
                    .share();
     } catch (const std::exception& error) {

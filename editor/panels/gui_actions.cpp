@@ -189,7 +189,8 @@ bool gui::createMaterial(std::vector<materialProp>& materials) {
 
 void gui::startBuildFrom(const std::string& folder, const std::vector<shapeProp>& scene,
                          const std::vector<materialProp>& materials, const std::vector<std::string>& soundFiles) {
-    guiPackageBuild::StartPackageBuild(buildTask, buildMessage, folder, PName, LName, scene, shadowMap, Objects,
+    // The open level goes into the package as the editor holds it, module choice included.
+    guiPackageBuild::StartPackageBuild(buildTask, buildMessage, folder, PName, LName, ABI, scene, shadowMap, Objects,
                                        UIPath, fontPath, materials, soundFiles);
     if (!buildMessage.empty()) buildMessagePending = true;
 }

@@ -102,12 +102,15 @@ def make_install(root):
     return install
 
 
-def package_build(install, project, output, level="Start", env=None, cwd=None):
-    """Runs the build; returns (status, result text, everything the build printed)."""
-    run = subprocess.run([str(install / "kx_package_build"), str(project), str(output), level],
+def package_build(install, project, output, level="Start", env=None, cwd=None, module=None):
+    """Runs the build (with module as the editor's module choice for level, when given); returns
+    (status, result text, everything the build printed)."""
+    run = subprocess.run([str(install / "kx_package_build"), str(project), str(output), level] +
+                         ([module] if module is not None else []),
                          capture_output=True, text=True, env=env, cwd=cwd, timeout=600)
-    lines = run.stdout.strip().splitlines()
-    return run.returncode, lines[-1] if lines else "", run.stdout + run.stderr
+    marker = "kx_package_build result:\n"
+    result = run.stdout.rsplit(marker, 1)[1].rstrip("\n") if marker in run.stdout else ""
+    return run.returncode, result, run.stdout + run.stderr
 
 
 def tree_digest(folder):
@@ -195,32 +198,63 @@ class BuildFailures(unittest.TestCase):
         marker = self.root / "PWNED"
         hostile = "$(touch PWNED); touch PWNED"
         no_cmake = dict(os.environ, PATH=str(self.root / "empty-path"))
+        log = lambda p: "\nПолный журнал сборки: " + str(p / "Build" / "KXAPI" / "Lobby.log")  # noqa: E731
         cases = [
-            # (name, change to the project, environment, expected result, expected stderr)
+            # (name, change to the project, environment, expected result (a function of the project), a line the
+            # log holds, expected stderr)
             ("cmake missing", lambda p: None, no_cmake,
-             "CMake configure завершился с ошибкой для уровня Second.", "Failed to start cmake: "),
-            ("source does not compile", lambda p: (p / "Code" / "Lobby.cpp").write_text("this is not C++"), None,
-             "Сборка пользовательского кода уровня Second завершилась с ошибкой.", "Lobby.cpp"),
+             lambda p: "CMake configure завершился с ошибкой для уровня Second.\n"
+                       "Failed to start cmake: No such file or directory" + log(p),
+             "Failed to start cmake: No such file or directory\n", "Failed to start cmake: "),
+            ("source does not compile", lambda p: (p / "Code" / "Lobby.cpp").write_text("int x;\n#error stop here\n"),
+             None,
+             lambda p: "Сборка пользовательского кода уровня Second завершилась с ошибкой.\n"
+                       "Code/Lobby.cpp:2:2: error: #error stop here" + log(p),
+             "Code/Lobby.cpp:2:2: error: #error stop here\n", "Lobby.cpp"),
             ("module name with $( ) and ;", lambda p: write_level(p, "Second", hostile + ".so"), None,
-             "Недопустимое имя модуля для уровня Second: " + hostile + ".so", ""),
+             lambda p: "Недопустимое имя модуля для уровня Second: " + hostile + ".so", None, ""),
             ("module name with a quote", lambda p: write_level(p, "Second", 'a"b.so'), None,
-             'Недопустимое имя модуля для уровня Second: a"b.so', ""),
+             lambda p: 'Недопустимое имя модуля для уровня Second: a"b.so', None, ""),
             ("module name ..", lambda p: write_level(p, "Second", "...so"), None,
-             "Недопустимое имя модуля для уровня Second: ...so", ""),
+             lambda p: "Недопустимое имя модуля для уровня Second: ...so", None, ""),
             ("level named after no module", lambda p: write_level(p, "A;" + hostile, ""), None,
-             "Недопустимое имя модуля для уровня A;" + hostile + ": A;" + hostile, ""),
+             lambda p: "Недопустимое имя модуля для уровня A;" + hostile + ": A;" + hostile, None, ""),
         ]
-        for name, change, env, expected, stderr in cases:
+        for name, change, env, expected, logged, stderr in cases:
             with self.subTest(name), tempfile.TemporaryDirectory() as tmp:
                 project = make_project(tmp)
                 change(project)
                 status, result, err = package_build(self.install, project, Path(tmp) / "out", env=env,
                                                     cwd=self.root)
-                self.assertEqual((status, result), (1, expected), err)
+                self.assertEqual((status, result), (1, expected(project)), err)
+                if logged is not None:
+                    # The whole output stays in the log, whose path the message names.
+                    self.assertIn(logged.replace("Code/", str(project / "Code") + "/"),
+                                  (project / "Build" / "KXAPI" / "Lobby.log").read_text())
                 self.assertIn(stderr, err)
                 self.assertFalse(marker.exists())
                 self.assertEqual(list(Path(tmp).rglob("PWNED")), [])
                 self.assertFalse((Path(tmp) / "out" / "Game").exists(), "a failed first build leaves no package")
+
+    def test_the_open_levels_module_is_the_editors_choice(self):
+        cases = [
+            # (name, the start level's saved module file, the editor's choice, the modules the package holds)
+            ("another module chosen", "Greeter.so", "Lobby.so", ["Lobby.so"]),
+            ("a module chosen for a level saved without one", "", "Greeter.so", ["Greeter.so", "Lobby.so"]),
+            ("the choice emptied", "Greeter.so", "", ["Lobby.so"]),
+        ]
+        for name, saved, chosen, modules in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as tmp:
+                project = make_project(tmp)
+                write_level(project, "Start", saved, [shape("Box", (0, 0, 5))], font="Title.ttf")
+                status, result, err = package_build(self.install, project, Path(tmp) / "out", module=chosen)
+                self.assertEqual(status, 0, result + err)
+                package = Path(tmp) / "out" / "Game"
+                start = json.loads((package / "Levels" / "Start.json").read_text())
+                self.assertEqual(start["ABI"], "Build/" + chosen if chosen else "")
+                self.assertEqual(sorted(p.name for p in (package / "Code" / "Build").iterdir()), sorted(modules))
+                # The saved level is left as it was.
+                self.assertEqual(json.loads((project / "Levels" / "Start.json").read_text())["ABI"], saved)
 
     def test_names_with_spaces_and_quotes_build(self):
         project = make_project(self.root, "Bob's (new) game")
@@ -259,7 +293,9 @@ class BuildFailures(unittest.TestCase):
         (project / "Code" / "Greeter.cpp").write_text("broken(")
         (project / "Code" / "ui" / "Menu.rml").unlink()
         status, result, _ = package_build(self.install, project, output)
-        self.assertEqual((status, result), (1, "Сборка пользовательского кода уровня Start завершилась с ошибкой."))
+        self.assertEqual((status, result.splitlines()[0]),
+                         (1, "Сборка пользовательского кода уровня Start завершилась с ошибкой."))
+        self.assertRegex(result, r"\nCode/Greeter\.cpp:1:\d+: error: ")
         self.assertEqual(tree_digest(output / "Game"), before)
         self.assertEqual([p.name for p in output.iterdir()], ["Game"])
 

@@ -1,5 +1,6 @@
 // Pieces of the package build that need no installation: quoting, path overlap, module names,
-// font staging, the stale-cache rule (with the real cmake) and the argument-vector runner.
+// font staging, the stale-cache rule (with the real cmake), the argument-vector runners and what
+// a failed build shows of its log.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -169,6 +170,100 @@ TEST_F(PackageFiles, RunCommandPassesArgumentsWithoutAShell) {
     EXPECT_EQ(guiPackageBuild::RunCommand({"kx-no-such-program", "x"}), 127);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Failed to start kx-no-such-program: No such file or directory\n");
+}
+
+TEST_F(PackageFiles, RunLoggedKeepsTheOutputInTheLogAndCopiesItToStandardOutput) {
+    const fs::path log = root / "module.log";
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(guiPackageBuild::RunLogged({"sh", "-c", "echo out; echo err >&2; read x && echo read; exit 4"}, log), 4);
+    EXPECT_EQ(guiPackageBuild::RunLogged({"echo", "it's $(me)"}, log), 0);
+    const std::string copied = testing::internal::GetCapturedStdout();
+    const std::string expected = "$ 'sh' '-c' 'echo out; echo err >&2; read x && echo read; exit 4'\nout\nerr\n"
+                                 "$ 'echo' 'it'\\''s $(me)'\nit's $(me)\n";
+    EXPECT_EQ(Read(log), expected) << "appended, standard input empty";
+    EXPECT_EQ(copied, expected);
+
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(guiPackageBuild::RunLogged({"kx-no-such-program"}, log), 127);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Failed to start kx-no-such-program: No such file or directory\n");
+    EXPECT_EQ(Read(log), expected + "$ 'kx-no-such-program'\nFailed to start kx-no-such-program: No such file or directory\n");
+
+    fs::create_directories(root / "folder.log");
+    EXPECT_THROW(guiPackageBuild::RunLogged({"true"}, root / "folder.log"), fs::filesystem_error);
+}
+
+TEST(BuildLogExcerpt, ShowsTheFirstErrorsWithPathsInsideTheProject) {
+    const fs::path project = "/data/games/Hopper";
+    const std::string gcc =
+        "$ 'cmake' '--build' 'x'\n"
+        "[ 33%] Building CXX object CMakeFiles/kxapi_user_module.dir/data/games/Hopper/Code/Main.cpp.o\n"
+        "/data/games/Hopper/Code/Main.cpp: In function \xe2\x80\x98int f()\xe2\x80\x99:\n"
+        "/data/games/Hopper/Code/Main.cpp:3:10: error: \xe2\x80\x98thing\xe2\x80\x99 was not declared in this scope\n"
+        "    3 |   return thing;\n"
+        "      |          ^~~~~\n"
+        "/data/games/Hopper/Code/Main.cpp:5:1: error: expected \xe2\x80\x98;\xe2\x80\x99 before \xe2\x80\x98}\xe2\x80\x99 token\n"
+        "gmake[2]: *** [CMakeFiles/kxapi_user_module.dir/build.make:76: Main.cpp.o] Error 1\n"
+        "gmake: *** [Makefile:91: all] Error 2\n";
+    const std::string many = [] {
+        std::string text;
+        for (int i = 1; i <= 8; ++i) text += "/data/games/Hopper/Code/A.cpp:" + std::to_string(i) + ":1: error: e\n";
+        return text;
+    }();
+    const struct {
+        const char* name;
+        std::string log;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"gcc errors, context and make's lines left out", gcc,
+         {"Code/Main.cpp:3:10: error: \xe2\x80\x98thing\xe2\x80\x99 was not declared in this scope",
+          "Code/Main.cpp:5:1: error: expected \xe2\x80\x98;\xe2\x80\x99 before \xe2\x80\x98}\xe2\x80\x99 token"}},
+        {"a missing header", "/data/games/Hopper/Code/Main.cpp:1:10: fatal error: Nope.h: No such file or directory\r\n",
+         {"Code/Main.cpp:1:10: fatal error: Nope.h: No such file or directory"}},
+        {"the linker",
+         "/usr/bin/ld: Main.cpp.o: in function `f()':\nMain.cpp:(.text+0x5): undefined reference to `g()'\n"
+         "collect2: error: ld returned 1 exit status\n",
+         {"Main.cpp:(.text+0x5): undefined reference to `g()'", "collect2: error: ld returned 1 exit status"}},
+        {"a file outside the project keeps its path", "/usr/include/x.h:2:3: error: bad\n",
+         {"/usr/include/x.h:2:3: error: bad"}},
+        {"a CMake error with its message",
+         "-- Configuring\nCMake Error at CMakeLists.txt:80 (message):\n  KXAPI_USER_SOURCE_FILE does not exist:\n"
+         "  /data/games/Hopper/Code/Main.cpp\n\n\n-- Configuring incomplete, errors occurred!\n",
+         {"CMake Error at CMakeLists.txt:80 (message):", "KXAPI_USER_SOURCE_FILE does not exist:",
+          "Code/Main.cpp"}},
+        {"only the first five errors", many,
+         {"Code/A.cpp:1:1: error: e", "Code/A.cpp:2:1: error: e", "Code/A.cpp:3:1: error: e",
+          "Code/A.cpp:4:1: error: e", "Code/A.cpp:5:1: error: e"}},
+        {"nothing recognised: the last lines, not the command lines",
+         "$ 'cmake' '-S' 'x'\nFailed to start cmake: No such file or directory\n\n",
+         {"Failed to start cmake: No such file or directory"}},
+        {"nothing recognised, long output", "1\n2\n3\n4\n5\n6\n7\n", {"3", "4", "5", "6", "7"}},
+        {"an empty log", "", {}},
+        {"tabs, control bytes and broken UTF-8", "Code/x.cpp:1:1: error: a\tb\x1b[31mc\xff\n",
+         {"Code/x.cpp:1:1: error: a b\xef\xbf\xbd[31mc\xef\xbf\xbd"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(guiPackageBuild::BuildLogExcerpt(c.log, project), c.expected);
+    }
+}
+
+TEST(BuildLogExcerpt, CutsLongLinesOnAWholeCharacter) {
+    const std::string line = "x.cpp:1:1: error: " + std::string(181, 'a') + "\xd0\x96\xd0\x96";
+    const std::vector<std::string> shown = guiPackageBuild::BuildLogExcerpt(line, "/p");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], line.substr(0, 199) + "\xe2\x80\xa6");
+}
+
+TEST_F(PackageFiles, FailureTextNamesTheErrorsAndTheWholeLog) {
+    const fs::path project = root / "Hopper";
+    const fs::path log = Write("Hopper/Build/KXAPI/Main.log", "$ 'cmake'\n" + (project / "Code/Main.cpp").string() +
+                                                                   ":3:10: error: nope\nmore\n");
+    EXPECT_EQ(guiPackageBuild::WithBuildLog("Сборка не удалась.", log, project),
+              "Сборка не удалась.\nCode/Main.cpp:3:10: error: nope\nПолный журнал сборки: " + log.string());
+    EXPECT_EQ(guiPackageBuild::WithBuildLog("Сборка не удалась.", root / "none.log", project),
+              "Сборка не удалась.\nПолный журнал сборки: " + (root / "none.log").string());
 }
 
 }  // namespace

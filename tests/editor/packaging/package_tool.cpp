@@ -1,6 +1,8 @@
 // Runs the editor's package build without its window: kx_package_build <project> <output folder>
-// [current level]. The current level's saved file stands in for the editor's scene. Prints the
-// result text; exits 0 on success, 1 on a failed build, 2 on a refused start.
+// [current level [module file]]. The current level's saved file stands in for the editor's scene,
+// and its module file for the editor's choice unless one is given. Prints the result text after a
+// line "kx_package_build result:" (the build's own output comes before it); exits 0 on success, 1
+// on a failed build, 2 on a refused start.
 #include <cstdio>
 #include <future>
 #include <string>
@@ -10,7 +12,7 @@
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: kx_package_build <project> <output folder> [current level]\n");
+        std::fprintf(stderr, "usage: kx_package_build <project> <output folder> [current level [module file]]\n");
         return 2;
     }
     const std::string project = argv[1];
@@ -31,13 +33,14 @@ int main(int argc, char** argv) {
     }
     std::shared_future<std::string> task;
     std::string message;
-    guiPackageBuild::StartPackageBuild(task, message, argv[2], project, level, scene, shadowMap, objects, uiPath,
+    if (argc > 4) abi = argv[4];
+    guiPackageBuild::StartPackageBuild(task, message, argv[2], project, level, abi, scene, shadowMap, objects, uiPath,
                                        fontPath, materials, sounds);
     if (!task.valid()) {
-        std::printf("%s\n", message.c_str());
+        std::printf("kx_package_build result:\n%s\n", message.c_str());
         return 2;
     }
     const std::string result = task.get();
-    std::printf("%s\n", result.c_str());
+    std::printf("kx_package_build result:\n%s\n", result.c_str());
     return result.rfind("Сборка завершена", 0) == 0 ? 0 : 1;
 }
