@@ -1,5 +1,6 @@
-"""Package builds started from KX_Editor's window: ending the editor while cmake runs, and a
-project whose name holds "&" and "!" packaged, copied elsewhere and played."""
+"""Package builds started from KX_Editor's window: ending the editor while cmake runs, a project
+whose name holds "&" and "!" packaged, copied elsewhere and played, a module chosen and not saved
+packaged with the level, and a compile error's lines in the Build Message."""
 import json
 import os
 import shutil
@@ -19,6 +20,8 @@ OUT = Path(os.environ.get("KX_TEST_OUT", tempfile.gettempdir())) / "editor-packa
 START_EXIT = (START_SAVE[0], START_SAVE[1] - 3 * 26)  # "Exit engine", three rows above "Save"
 PLAYER_TITLE = "Kelvara Engine™"
 CLEAR = (124, 124, 124)
+# The Code Select window's "Code KXAPI" combo and the first file it lists.
+CODE_COMBO, CODE_FIRST_FILE = (500, 41), (460, 68)
 
 
 def make_project(folder):
@@ -51,8 +54,9 @@ class EditorPackage(unittest.TestCase):
         self.boxes.cleanup()
         self.tmp.cleanup()
 
-    def start_build(self, d, project, env, umask=None):
-        """Opens the editor on project and builds into the Build folder beside it."""
+    def start_build(self, d, project, env, umask=None, before=None):
+        """Opens the editor on project, runs before() when given, and builds into the Build folder
+        beside the project."""
         previous = os.umask(umask) if umask is not None else None
         try:
             self.editor = d.start([str(self.install / "KX_Editor"), str(project), "Open"], cwd=self.install,
@@ -64,6 +68,8 @@ class EditorPackage(unittest.TestCase):
         self.d = d
         self.wait(lambda im: panel(im.pixel(1100, 300)))
         d.xdotool("windowfocus", "--sync", self.wid)
+        if before:
+            before()
         d.xdotool("keydown", "--window", self.wid, "Escape")
         time.sleep(0.15)
         d.xdotool("keyup", "--window", self.wid, "Escape")
@@ -84,6 +90,22 @@ class EditorPackage(unittest.TestCase):
         self.d.xdotool("mousemove", "--window", self.wid, *point)
         self.d.xdotool("click", "1")
         time.sleep(0.2)
+
+    def wait_for_build_message(self, name):
+        image = self.wait(lambda im: modal_dimmed(im.pixel(200, 200)) and text_pixels(im, 440, 330, 840, 390) > 50,
+                          timeout=240)
+        image.save_png(OUT / name)
+        return image
+
+    def choose_module(self):
+        """Picks the one source of the project's Code folder in "Code KXAPI" (nothing is saved)."""
+        self.assertEqual(text_pixels(self.d.screenshot(self.wid), 420, 33, 570, 49), 0, "no module chosen yet")
+        self.click(CODE_COMBO)
+        # The file list covers the "Code of Rml" combo below.
+        self.wait(lambda im: not button(im.pixel(560, CODE_FIRST_FILE[1])))
+        self.click(CODE_FIRST_FILE)
+        # The list has closed and the combo's preview shows the module file chosen.
+        self.wait(lambda im: button(im.pixel(560, CODE_FIRST_FILE[1])) and text_pixels(im, 420, 33, 570, 49) > 20)
 
     def assert_no_working_folders(self, output):
         self.assertEqual([p.name for p in output.iterdir() if p.name.startswith(".")], [])
@@ -152,6 +174,61 @@ class EditorPackage(unittest.TestCase):
         self.assertIn("[KXAPI] Greeter loaded in Main\n", sim.stdout)
         self.assertIn("[KXAPI] Greeter first frame\n", sim.stdout)
 
+    def test_an_unsaved_module_choice_is_packaged_with_the_level(self):
+        project = make_project(self.root / "games" / "Chooser")
+        # The level is saved without a module and there is no Main.cpp: only the choice names one.
+        (project / "Code" / "Main.cpp").rename(project / "Code" / "Greeter.cpp")
+        saved = (project / "Levels" / "Main.json").read_bytes()
+        self.assertEqual(json.loads(saved)["ABI"], "")
+        with Display() as d:
+            package = self.start_build(d, project, self.boxes.env, before=self.choose_module)
+            image = self.wait_for_build_message("module-choice-built.png")
+            self.assertTrue(wait_until(lambda: (package / "Chooser").is_file(), timeout=10))
+            d.close_window(self.wid)
+            self.assertEqual(self.editor.wait(timeout=60), 0, self.editor.stderr)
+        self.assertEqual(json.loads((package / "Levels" / "Main.json").read_text())["ABI"], "Build/Greeter.so")
+        self.assertTrue((package / "Code" / "Build" / "Greeter.so").is_file())
+        self.assertEqual((project / "Levels" / "Main.json").read_bytes(), saved, "the project's level is not saved")
+        with Display() as d:
+            sim = d.start([str(package / "Chooser")], cwd=str(package), env=self.boxes.env)
+            wid = d.find_window(PLAYER_TITLE, program=sim, timeout=60)
+            self.assertTrue(wait_until(lambda: (package / "module-done").exists(), timeout=60), sim.stderr)
+            d.close_window(wid)
+            self.assertEqual(sim.wait(timeout=30), 0, sim.stderr)
+        self.assertIn("[KXAPI] Greeter loaded in Main\n", sim.stdout)
+
+    def test_a_compile_error_shows_its_file_and_line_in_the_build_message(self):
+        project = make_project(self.root / "games" / "Broken")
+        (project / "Code" / "Main.cpp").write_text('#include "KXAPI.h"\n\nint broken() { return nowhere; }\n')
+        with Display() as d:
+            self.start_build(d, project, self.boxes.env)
+            image = self.wait_for_build_message("compile-error-message.png")
+            rows = modal_text_rows(image)
+            d.close_window(self.wid)
+            self.assertEqual(self.editor.wait(timeout=60), 0, self.editor.stderr)
+        log = project / "Build" / "KXAPI" / "Main.log"
+        self.assertRegex(log.read_text(), str(project / "Code" / "Main.cpp") + r":3:\d+: error: ")
+        # The sentence, the compiler's line and the log's path, each wrapped over two rows; the
+        # sentence alone takes two.
+        self.assertEqual(rows, 6, "rows of text in the Build Message")
+        self.assertFalse((project.parent / "Build" / "Broken").exists(), "a failed first build leaves no package")
+
+
+def undimmed_blue(pixel):
+    """The modal's own title bar or button, not one dimmed behind it."""
+    return pixel[2] > pixel[0] + 50
+
+
+def modal_text_rows(image):
+    """Rows of text (16 pixels each) in the centred modal above its button: the modal's title bar is the
+    first undimmed blue row down the window's middle, its button the first below it at the left edge."""
+    top = next(y for y in range(150, 600) if undimmed_blue(image.pixel(640, y)))
+    columns = [x for x in range(0, image.width, 2) if undimmed_blue(image.pixel(x, top + 2))]
+    left, right = columns[0], columns[-1]
+    body = next(y for y in range(top, image.height) if not undimmed_blue(image.pixel(640, y)))
+    close = next(y for y in range(body, image.height) if undimmed_blue(image.pixel(left + 10, y)))
+    lit = [y for y in range(body, close) if any(min(image.pixel(x, y)) > 170 for x in range(left, right))]
+    return round((lit[-1] - lit[0] + 1) / 16) if lit else 0
 
 if __name__ == "__main__":
     unittest.main()
