@@ -46,7 +46,8 @@ std::string EnterProjectFolder(const FatalReport& fatal) {
         return workingDir.string();
     }
     if (folder != workingDir && chdir(folder.c_str()) != 0) {
-        fatal("Initialization Error", "Can't enter the project folder " + folder.string() + ": " + std::strerror(errno));
+        fatal("Initialization Error",
+              "Can't enter the project folder " + folder.string() + ": " + std::strerror(errno));
         return workingDir.string();
     }
     return folder.string();

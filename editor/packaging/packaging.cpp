@@ -186,7 +186,8 @@ std::string guiPackageBuild::BuildProjectPackage(const fs::path& project, const 
 void guiPackageBuild::StartPackageBuild(std::shared_future<std::string>& task, std::string& message,
                                         const fs::path& pickedFolder, const std::string& project,
                                         const std::string& currentLevel, const std::string& currentModule,
-                                        const std::vector<shapeProp>& scene, int shadowMapSize, const std::vector<int32_t>& objects,
+                                        const std::vector<shapeProp>& scene, int shadowMapSize,
+                                        const std::vector<int32_t>& objects,
                                         const std::string& uiPath, const std::string& fontPath,
                                         const std::vector<materialProp>& materials,
                                         const std::vector<std::string>& sounds) {

@@ -4,10 +4,10 @@ import json
 import os
 import shutil
 import tempfile
-import time
 import unittest
 from pathlib import Path
 
+import editor_dialogs_test
 from xharness import Display, FakeBoxes
 from editor_dialogs_test import (CREATOR_CREATE, CREATOR_FIELD, LIST_ROW, TITLE, button, creator_shown, installation,
                                  make_level, panel, wait_until)
@@ -44,18 +44,11 @@ class ProjectFolderForms(unittest.TestCase):
         self.assertNotIn("FATAL", editor.stderr)
         return status
 
-    def key(self, *keys):
-        for k in keys:
-            self.d.xdotool("keydown", "--window", self.wid, k)
-            time.sleep(0.15)
-            self.d.xdotool("keyup", "--window", self.wid, k)
-            time.sleep(0.15)
-
-    def save(self):
-        """Ctrl+S writes the level and the object-init file."""
-        self.d.xdotool("keydown", "--window", self.wid, "Control_L")
-        self.key("s")
-        self.d.xdotool("keyup", "--window", self.wid, "Control_L")
+    # The dialogs' clicks, typing, key presses and Ctrl+S (which waits for the object-init file to change).
+    click = editor_dialogs_test.EditorDialogs.click
+    type = editor_dialogs_test.EditorDialogs.type
+    key = editor_dialogs_test.EditorDialogs.key
+    save_with_ctrl_s = editor_dialogs_test.EditorDialogs.save_with_ctrl_s
 
     def test_every_form_opens_the_project_and_saves_under_its_name(self):
         games = self.root / "games"
@@ -72,7 +65,7 @@ class ProjectFolderForms(unittest.TestCase):
                 oinit = project / "HopperOInit.json"
                 self.assertFalse(oinit.exists())
                 status = self.run_editor(argument, "Open", cwd, lambda im: panel(im.pixel(1100, 300)) and
-                                         button(im.pixel(*LIST_ROW(0))), self.save_and_wait(oinit),
+                                         button(im.pixel(*LIST_ROW(0))), lambda: self.save_with_ctrl_s(oinit),
                                          "open-%s.png" % name.replace(" ", "-"))
                 self.assertEqual(status, 0)
                 self.assertEqual(json.loads(oinit.read_text())["version"], 0)
@@ -80,22 +73,14 @@ class ProjectFolderForms(unittest.TestCase):
                                  ["HopperOInit.json", "HopperPS.json"])
                 self.assertEqual(sorted(p.name for p in games.iterdir()), ["Hopper"])
 
-    def save_and_wait(self, path):
-        def act():
-            self.save()
-            self.assertTrue(wait_until(path.exists), "Ctrl+S wrote no %s" % path.name)
-        return act
-
     def test_a_new_project_with_a_trailing_slash_names_its_files_after_the_folder(self):
         games = self.root / "games"
         games.mkdir()
 
         def create_level():
-            self.d.xdotool("mousemove", "--window", self.wid, *CREATOR_FIELD)
-            self.d.xdotool("click", "1")
-            self.d.xdotool("type", "--window", self.wid, "--delay", "20", "First")
-            self.d.xdotool("mousemove", "--window", self.wid, *CREATOR_CREATE)
-            self.d.xdotool("click", "1")
+            self.click(CREATOR_FIELD)
+            self.type("First")
+            self.click(CREATOR_CREATE)
             self.assertTrue(wait_until((games / "Fresh" / "FreshPS.json").exists))
 
         status = self.run_editor("Fresh/", "New", games, creator_shown, create_level, "new-trailing-slash.png")

@@ -1,10 +1,10 @@
 #include "editor/startup.h"
 
-#include "core/files/saveLoad.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#include "core/files/saveLoad.h"
 
 namespace fs = std::filesystem;
 
@@ -43,8 +43,9 @@ TEST(ProjectFolder, EveryFormNamesTheFolderByItsOwnName) {
 TEST(ProjectFolder, ProjectFilesTakeTheFoldersName) {
     for (const char* argument : {"Hopper/", "./Hopper", "Hopper/."}) {
         SCOPED_TRACE(argument);
-        EXPECT_EQ(saveLoad::projectSettingsPath(editorStartup::ProjectFolder(argument)), fs::path("Hopper/HopperPS.json"));
-        EXPECT_EQ(saveLoad::objectInitPath(editorStartup::ProjectFolder(argument)), fs::path("Hopper/HopperOInit.json"));
+        const std::string folder = editorStartup::ProjectFolder(argument);
+        EXPECT_EQ(saveLoad::projectSettingsPath(folder), fs::path("Hopper/HopperPS.json"));
+        EXPECT_EQ(saveLoad::objectInitPath(folder), fs::path("Hopper/HopperOInit.json"));
     }
     const fs::path here = fs::current_path();
     EXPECT_EQ(saveLoad::projectSettingsPath(editorStartup::ProjectFolder(".")),

@@ -286,6 +286,24 @@ class FakeBoxes:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
+def unit_cube(name, position, **extra):
+    """A level shape: a unit cube around position with whole-shape material 0, its faces wound
+    clockwise seen from outside, as the renderer draws them."""
+    vert, indices = [], []
+    for n in ((1, 0, 0), (-1, 0, 0), (0, 1, 0), (0, -1, 0), (0, 0, 1), (0, 0, -1)):
+        up = (0, 0, 1) if abs(n[1]) > 0.5 else (0, 1, 0)
+        m = (-n[0], -n[1], -n[2])
+        right = (up[1] * m[2] - up[2] * m[1], up[2] * m[0] - up[0] * m[2], up[0] * m[1] - up[1] * m[0])
+        base = len(vert)
+        for su, sv in ((-1, -1), (-1, 1), (1, 1), (1, -1)):
+            vert.append([0.5 * (n[i] + su * right[i] + sv * up[i]) for i in range(3)] + [1])
+        indices += [base, base + 1, base + 2, base, base + 2, base + 3]
+    shape = {"name": name, "type": 0, "position": list(position), "rotation": [0, 0, 0], "scale": [1, 1, 1],
+             "vert": vert, "indices": indices, "MatAssignments": {"-1": 0}}
+    shape.update(extra)
+    return shape
+
+
 def make_project(path, level="Main"):
     """Makes path a project folder with an empty start level, through the engine's level creator."""
     if TOOLS is None:

@@ -23,21 +23,6 @@ def red(p):
     return p[0] > 150 and p[1] < 40 and p[2] < 40
 
 
-def cube(position):
-    """A unit cube of one glowing material, faces wound as the renderer draws them."""
-    vert, indices = [], []
-    for n in ((1, 0, 0), (-1, 0, 0), (0, 1, 0), (0, -1, 0), (0, 0, 1), (0, 0, -1)):
-        up = (0, 0, 1) if abs(n[1]) > 0.5 else (0, 1, 0)
-        m = (-n[0], -n[1], -n[2])
-        right = (up[1] * m[2] - up[2] * m[1], up[2] * m[0] - up[0] * m[2], up[0] * m[1] - up[1] * m[0])
-        base = len(vert)
-        for su, sv in ((-1, -1), (-1, 1), (1, 1), (1, -1)):
-            vert.append([0.5 * (n[i] + su * right[i] + sv * up[i]) for i in range(3)] + [1])
-        indices += [base, base + 1, base + 2, base, base + 2, base + 3]
-    return {"name": "Target", "type": 0, "position": list(position), "rotation": [0, 0, 0], "scale": [1, 1, 1],
-            "vert": vert, "indices": indices, "MatAssignments": {"-1": 0}}
-
-
 def make_package(folder, shapes, module=True):
     """A packaged game: its player named after the folder, a start level with shapes and (when
     asked) the probe module, which writes "module-done" into its working directory."""
@@ -80,7 +65,7 @@ class ProjectFolder(unittest.TestCase):
         return image, status, sim.stdout, sim.stderr
 
     def test_packaged_player_started_by_its_path_plays_its_own_folder(self):
-        game = make_package(self.root / "play" / "Hopper", [cube((0, 0, 5))])
+        game = make_package(self.root / "play" / "Hopper", [xharness.unit_cube("Target", (0, 0, 5))])
         elsewhere = self.root / "elsewhere"
         elsewhere.mkdir()
         cases = [
@@ -105,8 +90,9 @@ class ProjectFolder(unittest.TestCase):
         self.assertEqual(self.boxes.calls(), [])
 
     def test_a_project_in_the_working_directory_wins(self):
-        game = make_package(self.root / "play" / "Hopper", [cube((30, 0, 5))])  # nothing in view
-        here = make_package(self.root / "Here", [cube((0, 0, 5))], module=False)
+        # The game has nothing in view; the project of the working directory has its cube ahead.
+        game = make_package(self.root / "play" / "Hopper", [xharness.unit_cube("Target", (30, 0, 5))])
+        here = make_package(self.root / "Here", [xharness.unit_cube("Target", (0, 0, 5))], module=False)
         image, status, stdout, stderr = self.play([str(game / "Hopper")], here, lambda im: red(im.pixel(640, 360)),
                                                   "working-directory-wins.png")
         self.assertEqual(status, 0, stderr)

@@ -187,8 +187,9 @@ TEST_F(PackageFiles, RunLoggedKeepsTheOutputInTheLogAndCopiesItToStandardOutput)
     testing::internal::CaptureStdout();
     EXPECT_EQ(guiPackageBuild::RunLogged({"kx-no-such-program"}, log), 127);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Failed to start kx-no-such-program: No such file or directory\n");
-    EXPECT_EQ(Read(log), expected + "$ 'kx-no-such-program'\nFailed to start kx-no-such-program: No such file or directory\n");
+    const std::string failure = "Failed to start kx-no-such-program: No such file or directory\n";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), failure);
+    EXPECT_EQ(Read(log), expected + "$ 'kx-no-such-program'\n" + failure);
 
     fs::create_directories(root / "folder.log");
     EXPECT_THROW(guiPackageBuild::RunLogged({"true"}, root / "folder.log"), fs::filesystem_error);
@@ -203,7 +204,8 @@ TEST(BuildLogExcerpt, ShowsTheFirstErrorsWithPathsInsideTheProject) {
         "/data/games/Hopper/Code/Main.cpp:3:10: error: \xe2\x80\x98thing\xe2\x80\x99 was not declared in this scope\n"
         "    3 |   return thing;\n"
         "      |          ^~~~~\n"
-        "/data/games/Hopper/Code/Main.cpp:5:1: error: expected \xe2\x80\x98;\xe2\x80\x99 before \xe2\x80\x98}\xe2\x80\x99 token\n"
+        "/data/games/Hopper/Code/Main.cpp:5:1: error: expected \xe2\x80\x98;\xe2\x80\x99 before "
+        "\xe2\x80\x98}\xe2\x80\x99 token\n"
         "gmake[2]: *** [CMakeFiles/kxapi_user_module.dir/build.make:76: Main.cpp.o] Error 1\n"
         "gmake: *** [Makefile:91: all] Error 2\n";
     const std::string many = [] {
@@ -219,7 +221,8 @@ TEST(BuildLogExcerpt, ShowsTheFirstErrorsWithPathsInsideTheProject) {
         {"gcc errors, context and make's lines left out", gcc,
          {"Code/Main.cpp:3:10: error: \xe2\x80\x98thing\xe2\x80\x99 was not declared in this scope",
           "Code/Main.cpp:5:1: error: expected \xe2\x80\x98;\xe2\x80\x99 before \xe2\x80\x98}\xe2\x80\x99 token"}},
-        {"a missing header", "/data/games/Hopper/Code/Main.cpp:1:10: fatal error: Nope.h: No such file or directory\r\n",
+        {"a missing header",
+         "/data/games/Hopper/Code/Main.cpp:1:10: fatal error: Nope.h: No such file or directory\r\n",
          {"Code/Main.cpp:1:10: fatal error: Nope.h: No such file or directory"}},
         {"the linker",
          "/usr/bin/ld: Main.cpp.o: in function `f()':\nMain.cpp:(.text+0x5): undefined reference to `g()'\n"

@@ -167,7 +167,8 @@ TEST_F(ModuleLoader, RefusedModulePathIsReportedWithoutOpening) {
     EXPECT_FALSE(KXAPIHost::LoadUserModule(module, "/project", "../../" + std::string(KX_LOBBY_MODULE), &table));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.rfind("Failed to load user module: \"/project/Code/../../", 0), 0u) << err;
-    EXPECT_NE(err.find("\"\nReason: the module file lies outside the project's Code folder\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("\"\nReason: the module file lies outside the project's Code folder\n"), std::string::npos)
+        << err;
     EXPECT_FALSE(module.loaded);
 }
 

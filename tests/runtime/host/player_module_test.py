@@ -194,26 +194,12 @@ class LoadedModules(GameTest):
         self.assertIn("[KXAPI] camera first frame: 0.000 0.000 0.000 looking 0.000 0.000 1.000\n", stdout)
 
 
-def cube(name, position):
-    """A unit cube with geometry, faces wound clockwise seen from outside, as the renderer draws them."""
-    vert, indices = [], []
-    for n in ((1, 0, 0), (-1, 0, 0), (0, 1, 0), (0, -1, 0), (0, 0, 1), (0, 0, -1)):
-        up = (0, 0, 1) if abs(n[1]) > 0.5 else (0, 1, 0)
-        m = (-n[0], -n[1], -n[2])
-        right = (up[1] * m[2] - up[2] * m[1], up[2] * m[0] - up[0] * m[2], up[0] * m[1] - up[1] * m[0])
-        base = len(vert)
-        for su, sv in ((-1, -1), (-1, 1), (1, 1), (1, -1)):
-            vert.append([0.5 * (n[i] + su * right[i] + sv * up[i]) for i in range(3)] + [1])
-        indices += [base, base + 1, base + 2, base, base + 2, base + 3]
-    return shape(name, position, vert=vert, indices=indices, MatAssignments={"-1": 0})
-
-
 class LobbyOnScreen(GameTest):
     """The player looks along +Z from (10, 0, 0); a glowing red cube stands 5 ahead of it, far
     outside the view of the camera's start (the origin, looking along +Z)."""
     RED = [{"name": "Glow", "color": [1, 0, 0], "emission": 1}]
 
-    SHAPES = [cube("Target", (10, 0, 5)), shape("Player", (10, 0, 0), (90, 0, 0))]
+    SHAPES = [xharness.unit_cube("Target", (10, 0, 5)), shape("Player", (10, 0, 0), (90, 0, 0))]
     CLEAR = (124, 124, 124)
 
     @staticmethod
@@ -259,7 +245,7 @@ class TopDownOnScreen(GameTest):
         return sum(LobbyOnScreen.red(image.pixel(x, y)) for y in range(320, 400, 4) for x in range(600, 680, 4))
 
     def test_long_names_and_a_straight_down_camera(self):
-        shapes = [cube("C" * 300, (50, 0, 0))]
+        shapes = [xharness.unit_cube("C" * 300, (50, 0, 0))]
         project = make_game(self.root, MODULES / "top_down.so", [shape("Start")], materials=LobbyOnScreen.RED)
         write_level(project, "L" * 250, shapes, "Build/top_down.so", LobbyOnScreen.RED)
         boxes = FakeBoxes()
