@@ -1,6 +1,7 @@
 // What a failed module build shows of its log: the first error lines and the log's path.
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string_view>
 #include <system_error>
@@ -14,6 +15,7 @@ namespace {
 
 constexpr size_t kExcerptLines = 5;
 constexpr size_t kLineLimit = 200;
+constexpr size_t kLogReadLimit = 16 << 20;
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
@@ -89,8 +91,13 @@ std::vector<std::string> guiPackageBuild::BuildLogExcerpt(const std::string& log
 }
 
 std::string guiPackageBuild::WithBuildLog(const std::string& sentence, const fs::path& log, const fs::path& project) {
+    // The first errors stand near the start; a runaway log is read no further than this.
+    std::error_code sizeError;
+    const std::uintmax_t size = fs::file_size(log, sizeError);
+    std::string text(sizeError ? 0 : static_cast<size_t>(std::min<std::uintmax_t>(size, kLogReadLimit)), '\0');
     std::ifstream in(log, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
     std::string result = sentence;
     for (const std::string& line : BuildLogExcerpt(text, project)) result += "\n" + line;
     std::error_code error;

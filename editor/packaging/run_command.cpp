@@ -7,7 +7,6 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <system_error>
 
 #include "core/system/child_process.h"
@@ -82,7 +81,8 @@ int guiPackageBuild::RunLogged(const std::vector<std::string>& argv, const std::
     // What the run wrote, for whoever watches the editor's output.
     std::ifstream written(log, std::ios::binary);
     if (start > 0) written.seekg(start);
-    const std::string output{std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()};
-    std::cout << output << std::flush;
+    char chunk[65536];
+    while (written.read(chunk, sizeof chunk) || written.gcount() > 0) std::cout.write(chunk, written.gcount());
+    std::cout << std::flush;
     return status;
 }
