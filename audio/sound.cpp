@@ -1,13 +1,11 @@
 #include "audio/sound.h"
 
 #include "audio/mixdown.h"
+#include "core/files/file_read.h"
 
 #include <AL/al.h>
 #include <AL/alext.h>
-#include <fcntl.h>
 #include <sndfile.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -17,33 +15,19 @@ namespace audio {
 
 namespace {
 
-// Opens path for reading only when it is a regular file; never blocks on a FIFO or device.
-Result OpenRegularFile(const std::string& path, int* fd) {
-    const int opened = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (opened < 0) {
-        switch (errno) {
-            case ENOENT:
-            case ENOTDIR: return Result::DoesNotExist;
-            case EACCES:
-            case EPERM: return Result::AccessDenied;
-            case EISDIR: return Result::IsDirectory;
-            case ENAMETOOLONG: return Result::PathTooLong;
-            case ENOMEM: return Result::OutOfMemory;
-            default: return Result::Error;
-        }
+// The result for a sound file that could not be opened as a regular file.
+Result OpenFailure(ReadResult read, int error) {
+    if (read == ReadResult::TooLarge) return Result::TooBig;
+    if (read == ReadResult::NotRegular) return error == EISDIR ? Result::IsDirectory : Result::InvalidFile;
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR: return Result::DoesNotExist;
+        case EACCES:
+        case EPERM: return Result::AccessDenied;
+        case ENAMETOOLONG: return Result::PathTooLong;
+        case ENOMEM: return Result::OutOfMemory;
+        default: return Result::Error;
     }
-    struct stat info {};
-    Result result = Result::Success;
-    if (fstat(opened, &info) != 0) result = Result::Error;
-    else if (S_ISDIR(info.st_mode)) result = Result::IsDirectory;
-    else if (!S_ISREG(info.st_mode)) result = Result::InvalidFile;
-    else if (fcntl(opened, F_SETFL, fcntl(opened, F_GETFL) & ~O_NONBLOCK) != 0) result = Result::Error;
-    if (result != Result::Success) {
-        close(opened);
-        return result;
-    }
-    *fd = opened;
-    return Result::Success;
 }
 
 Result OpenError() {
@@ -96,15 +80,13 @@ Sound::~Sound() { SoundUninit(this); }
 
 Result SoundInitFromFile(const Engine* engine, const std::string& path, Sound* sound) {
     if (!engine || !engine->context || !sound || sound->engine || path.empty()) return Result::InvalidArgument;
-    int fd = -1;
-    if (Result r = OpenRegularFile(path, &fd); r != Result::Success) return r;
+    RegularFile opened;
+    if (const ReadResult read = opened.Open(path, fileLimits::kSound); read != ReadResult::Ok)
+        return OpenFailure(read, opened.Error());
     SF_INFO info{};
-    SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
-    if (!file) {
-        const Result r = OpenError();
-        close(fd);
-        return r;
-    }
+    // The descriptor stays ours: the library does not close it.
+    SNDFILE* file = sf_open_fd(opened.Descriptor(), SFM_READ, &info, SF_FALSE);
+    if (!file) return OpenError();
     std::vector<short> samples;
     Result result = Result::Success;
     ALenum format = 0;
@@ -123,7 +105,6 @@ Result SoundInitFromFile(const Engine* engine, const std::string& path, Sound* s
         }
     }
     sf_close(file);
-    close(fd);
     if (result != Result::Success) return result;
 
     alGetError();

@@ -1,7 +1,6 @@
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "core/files/file_read.h"
 #include "gfx/device.h"
 #include "gfx/gl_util.h"
 #include "gfx/hlsl_translate.h"
@@ -11,15 +10,8 @@ namespace gfx {
 bool ShaderSourceFactory::Read(const std::string& path, std::string& text) const {
     std::filesystem::path file(path);
     if (file.is_relative() && !directory_.empty()) file = std::filesystem::path(directory_) / file;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream out;
-    out << in.rdbuf();
-    if (in.bad()) return false;
-    text = out.str();
-    return true;
+    int error = 0;
+    return ReadRegularFile(file, text, fileLimits::kShaderSource, &error) == ReadResult::Ok;
 }
 
 RefPtr<ShaderSourceFactory> CreateShaderSourceFactory(const std::string& directory) {

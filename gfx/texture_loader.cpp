@@ -4,27 +4,16 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
+#include "core/files/file_read.h"
 #include "gfx/image_decode.h"
 
 namespace gfx {
 
 namespace {
 
-constexpr uint64_t kMaxFileBytes = 512ull << 20;
-
 bool ReadFile(const char* path, std::vector<uint8_t>& bytes) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return false;
-    const uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || size == 0 || size > kMaxFileBytes) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.resize(static_cast<size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
-    return static_cast<uintmax_t>(in.gcount()) == size;
+    return ReadRegularFile(path, bytes, fileLimits::kTexture, nullptr) == ReadResult::Ok && !bytes.empty();
 }
 
 TEXTURE_FORMAT AsSRGB(TEXTURE_FORMAT f) {

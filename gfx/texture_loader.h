@@ -17,8 +17,9 @@ struct TextureLoadInfo {
     bool PremultiplyAlpha = false;  // colour values multiplied by alpha as stored (8-bit and float images)
 };
 
-// Reads and decodes the file and creates the texture; empty when the file is missing,
-// unreadable, truncated, of an unknown kind or too large for the device.
+// Reads and decodes the file and creates the texture; empty when the file is missing, not a
+// regular file, larger than fileLimits::kTexture, unreadable, truncated, of an unknown kind or
+// too large for the device.
 RefPtr<Texture> CreateTextureFromFile(const char* path, const TextureLoadInfo& info, Device& device);
 
 }  // namespace gfx

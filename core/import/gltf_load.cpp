@@ -42,13 +42,9 @@ bool RegularFileExists(const std::string& path, void*) {
     return file.Open(path) == ReadResult::Ok;
 }
 bool RegularFileRead(std::vector<unsigned char>* out, std::string* err, const std::string& path, void*) {
-    RegularFile file;
-    ReadResult result = file.Open(path);
-    if (result == ReadResult::Ok) {
-        out->resize(file.Size());
-        result = file.Read(reinterpret_cast<char*>(out->data()), out->size());
-    }
-    if (result != ReadResult::Ok && err) *err += path + ": " + ReadFailureText(result, file.Error()) + "\n";
+    int error = 0;
+    const ReadResult result = ReadRegularFile(path, *out, fileLimits::kNone, &error);
+    if (result != ReadResult::Ok && err) *err += path + ": " + ReadFailureText(result, error) + "\n";
     return result == ReadResult::Ok;
 }
 

@@ -10,6 +10,7 @@
 
 #include "audio/engine.h"
 #include "audio/sound.h"
+#include "core/files/file_read.h"
 #include "tests/harness/sound_files.h"
 
 namespace fs = std::filesystem;
@@ -62,6 +63,9 @@ protected:
         }
         fs::create_directories(dir / "folder.wav");
         ASSERT_EQ(mkfifo((dir / "pipe.wav").c_str(), 0600), 0);
+        // Above the size limit of sound files, without taking the space (a sparse file).
+        std::ofstream(dir / "huge.wav") << "RIFF";
+        fs::resize_file(dir / "huge.wav", fileLimits::kSound + 1);
     }
     static void TearDownTestSuite() {
         std::error_code ignored;
@@ -115,6 +119,7 @@ TEST_F(SoundFiles, FailuresHaveTheirOwnCodes) {
         // Neither may block or be read without end.
         {(dir / "pipe.wav").string(), Result::InvalidFile, "Invalid file"},
         {"/dev/zero", Result::InvalidFile, "Invalid file"},
+        {(dir / "huge.wav").string(), Result::TooBig, "Too big"},
     };
     for (const auto& c : cases) {
         audio::Sound sound;

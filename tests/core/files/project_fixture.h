@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 // A fresh folder under the system temp dir, removed at the end of the test.
 class TempDir {
 public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "kx-project-XXXXXX").string();
+    explicit TempDir(const std::string& name = "kx-project") {
+        std::string pattern = (fs::temp_directory_path() / (name + "-XXXXXX")).string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
     }
