@@ -16,6 +16,7 @@
 #include "bench/install_folder.h"
 #include "bench/table_row.h"
 #include "core/render/device_glue.h"
+#include "core/render/imgui_font.h"
 #include "core/render/imgui_renderer.h"
 #include "core/render/pipeline.h"
 #include "core/scene/shapes.h"

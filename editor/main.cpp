@@ -12,6 +12,7 @@
 
 #include "core/files/saveLoad.h"
 #include "core/render/device_glue.h"
+#include "core/render/imgui_font.h"
 #include "core/render/imgui_renderer.h"
 #include "core/render/interface_glyphs.h"
 #include "core/render/pipeline.h"

@@ -7,10 +7,11 @@
 #include <iostream>
 #include <string>
 
+#include "core/render/imgui_font.h"
+#include "core/render/interface_glyphs.h"
 #include "core/system/build_config.h"
 #include "core/system/cleanup_stack.h"
 #include "core/system/error_handler.h"
-#include "ide/interface_font.h"
 #include "ide/kxidegui.h"
 
 namespace {
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
     // Beside the working directory's copy, the font of an installation's backends folder will do.
     const std::filesystem::path root = build_config::ResolveResourceDirectory({});
     const std::string font = build_config::FindResourceFile(kFont, root.empty() ? root : root / "backends").string();
-    if (!LoadInterfaceFont(font.c_str(), 16.0f)) {
+    if (!AddImGuiFontFromFile(font.c_str(), 16.0f, kInterfaceGlyphRanges)) {
         g_startup.RunAll();
         ErrorHandler::ShowFatalError("Initialization Error", "Failed to load the font");
     }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/render/device_glue.h"
+#include "core/render/imgui_font.h"
 #include "core/render/imgui_renderer.h"
 #include "core/render/pipeline.h"
 #include "core/scene/scene.h"

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+
+#include "core/files/file_read.h"
 
 namespace ui {
 
@@ -92,11 +92,8 @@ void FontEngine::Shutdown() {
 
 bool FontEngine::LoadFace(const std::string& path, bool fallback, FontWeight weight, int faceIndex) {
     if (!library_ || path.empty() || faceIndex < 0) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    auto bytes = std::make_shared<std::vector<unsigned char>>(std::istreambuf_iterator<char>(in),
-                                                              std::istreambuf_iterator<char>());
-    if (in.bad() || bytes->empty()) return false;
+    auto bytes = std::make_shared<std::vector<unsigned char>>();
+    if (ReadRegularFile(path, *bytes, fileLimits::kFont, nullptr) != ReadResult::Ok || bytes->empty()) return false;
     FT_Face face = nullptr;
     if (FT_New_Memory_Face(library_, bytes->data(), static_cast<FT_Long>(bytes->size()), faceIndex, &face) != 0)
         return false;

@@ -42,6 +42,8 @@ public:
 
     bool Initialise();
     void Shutdown();
+    // False for a file that is not regular, is larger than fileLimits::kFont, or holds no
+    // scalable face at faceIndex.
     bool LoadFace(const std::string& path, bool fallback, FontWeight weight, int faceIndex);
     // Family of the first face loaded (empty before).
     std::string DefaultFamily() const;

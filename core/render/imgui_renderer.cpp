@@ -4,8 +4,6 @@
 #include <imgui_freetype.h>
 #include <backends/imgui_impl_opengl3.h>
 
-#include <fstream>
-
 ImGuiRenderer::ImGuiRenderer(gfx::Device&, const gfx::SwapChainDesc&) {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -30,13 +28,4 @@ void ImGuiRenderer::NewFrame(uint32_t width, uint32_t height, gfx::SURFACE_TRANS
 void ImGuiRenderer::Render(gfx::Context&) {
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-}
-
-bool AddImGuiFontFromFile(const char* path, float pixelSize, const ImWchar* glyphRanges) {
-    // ImGui asserts on an unreadable file, so check first.
-    std::ifstream probe(path, std::ios::binary);
-    if (!probe || probe.peek() == std::ifstream::traits_type::eof()) return false;
-    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-    if (!atlas->AddFontFromFileTTF(path, pixelSize, nullptr, glyphRanges)) return false;
-    return atlas->Build();
 }

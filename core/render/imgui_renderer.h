@@ -20,9 +20,3 @@ public:
 private:
     bool valid_ = false;
 };
-
-// Adds a TrueType or OpenType font file to ImGui's atlas at a pixel size, built with
-// FreeType; false when the file cannot be read or holds no usable face. The glyph ranges
-// (pairs of first and last character, ending with 0; kept alive until the atlas is built)
-// default to Basic Latin and Latin-1.
-bool AddImGuiFontFromFile(const char* path, float pixelSize, const ImWchar* glyphRanges = nullptr);

@@ -3,11 +3,15 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
-#include "core/render/imgui_renderer.h"
+#include "core/render/imgui_font.h"
 #include "core/render/interface_glyphs.h"
+#include "tests/harness/unusable_files.h"
 
 namespace {
 
@@ -47,6 +51,25 @@ TEST(InterfaceFont, HoldsTheBuildMessagesCyrillic) {
     }
     // Built with the default ranges, as before, the same texts come out as "?".
     EXPECT_FALSE(Missing(messages[0], nullptr).empty());
+}
+
+// The editor, the script editor and the player read their interface font the same way: a file
+// that is no regular font file within the limit is refused at once, before ImGui sees it.
+TEST(InterfaceFont, UnusableFilesAreRefused) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("kx-interface-font-files-" + std::to_string(getpid()));
+    for (const unusable::File& file : unusable::Make(dir, InterfaceFont(), fileLimits::kFont)) {
+        ImGui::CreateContext();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(AddImGuiFontFromFile(file.path.c_str(), 16.0f, kInterfaceGlyphRanges)) << file.kind;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << file.kind;
+        // Half a font reaches ImGui and fails its build; nothing else gets that far.
+        if (file.kind != "cut") {
+            EXPECT_EQ(ImGui::GetIO().Fonts->Fonts.Size, 0) << file.kind;
+        }
+        ImGui::DestroyContext();
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
