@@ -3,10 +3,8 @@
 #include <litehtml.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "core/files/file_read.h"
 #include "ui/core_state.h"
 #include "ui/nesting.h"
 #include "ui/system_interface.h"
@@ -28,23 +26,26 @@ std::shared_ptr<litehtml::element> CommonAncestor(const std::shared_ptr<litehtml
 Context::~Context() { documents_.clear(); }
 
 Document* Context::LoadDocument(const std::string& path) {
-    std::error_code error;
-    std::ifstream in;
-    if (std::filesystem::is_regular_file(path, error)) in.open(path, std::ios::binary);
-    std::ostringstream source;
-    if (in) source << in.rdbuf();
-    if (!in.is_open() || in.bad()) {
+    std::string source;
+    const ReadResult read = ReadRegularFile(path, source, fileLimits::kDocument, nullptr);
+    if (read == ReadResult::TooLarge) {
+        Log(LogType::Error,
+            "Document '" + path + "' is longer than " + std::to_string(fileLimits::kDocument) + " bytes");
+        return nullptr;
+    }
+    if (read != ReadResult::Ok) {
         Log(LogType::Error, "Could not load document '" + path + "'");
         return nullptr;
     }
-    if (NestingDepth(source.view()) > kMaxNestingDepth) {
+    if (NestingDepth(source) > kMaxNestingDepth) {
         Log(LogType::Error, "Document '" + path + "' nests elements deeper than " +
                                 std::to_string(kMaxNestingDepth) + " levels");
         return nullptr;
     }
     std::unique_ptr<Document> document(new Document(*this, path));
-    if (!document->Parse(source.str())) {
-        Log(LogType::Error, "Could not parse document '" + path + "'");
+    std::string refusal;
+    if (!document->Parse(source, refusal)) {
+        Log(LogType::Error, refusal.empty() ? "Could not parse document '" + path + "'" : refusal);
         return nullptr;
     }
     documents_.push_back(std::move(document));

@@ -17,7 +17,9 @@ public:
     Context& operator=(const Context&) = delete;
 
     const std::string& GetName() const { return name_; }
-    // Reads a document file; null when it cannot be read. The context owns the document.
+    // Reads a document file; null, with a line through the system interface, when it is not a
+    // regular file, is longer than fileLimits::kDocument, nests too deeply, or one of its style
+    // sheets is refused (ui/style_limits.h). The context owns the document.
     Document* LoadDocument(const std::string& path);
     void UnloadDocument(Document* document);
 

@@ -10,6 +10,7 @@
 #include "ui/core_state.h"
 #include "ui/draw_container.h"
 #include "ui/rml_source.h"
+#include "ui/style_limits.h"
 
 namespace ui {
 
@@ -41,7 +42,7 @@ Document::~Document() {
     container_.reset();
 }
 
-bool Document::Parse(const std::string& source) {
+bool Document::Parse(const std::string& source, std::string& refusal) {
     detail::State& state = detail::GetState();
     if (!state.render) return false;
     container_ = std::make_unique<DrawContainer>(*this, state.fonts, *state.render,
@@ -49,7 +50,15 @@ bool Document::Parse(const std::string& source) {
     viewport_ = context_.GetDimensions();
     container_->SetViewport(viewport_);
     const std::string html = MapRmlToHtml(source);
+    if (const std::string problem = StyleElementsProblem(html); !problem.empty()) {
+        refusal = "Document '" + path_ + "' has a style element that " + problem;
+        return false;
+    }
     html_ = litehtml::document::createFromUTF8(html.c_str(), container_.get(), &state.html);
+    if (!container_->Refusal().empty()) {
+        refusal = container_->Refusal();
+        html_.reset();
+    }
     return html_ != nullptr;
 }
 

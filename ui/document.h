@@ -50,7 +50,9 @@ private:
     };
 
     Document(Context& context, std::string path);
-    bool Parse(const std::string& source);
+    // False when the markup cannot be parsed, or with refusal set when a style sheet of the
+    // document breaks the limits of ui/style_limits.h.
+    bool Parse(const std::string& source, std::string& refusal);
     void MarkLayoutDirty() { layoutDirty_ = true; }
     void Update(Vector2i size);
     void Render(RenderInterface& render, TextureHandle atlas) const { list_.Render(render, atlas); }

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <sstream>
 
+#include "core/files/file_read.h"
 #include "ui/document.h"
 #include "ui/faded_element.h"
 #include "ui/rml_source.h"
+#include "ui/style_limits.h"
 #include "ui/system_interface.h"
 
 namespace ui {
@@ -21,15 +21,13 @@ RectF ToRect(const litehtml::position& p) {
     return RectF{float(p.x), float(p.y), float(p.x + p.width), float(p.y + p.height)};
 }
 
-bool ReadFile(const std::filesystem::path& path, std::string& text) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    return !in.bad();
+// A url as @import gives it: a quoted string keeps its quotes.
+std::string Unquoted(const litehtml::tstring& url) {
+    const size_t first = url.find_first_not_of(" \t\r\n\f"), last = url.find_last_not_of(" \t\r\n\f");
+    if (first == std::string::npos) return {};
+    if (last > first && (url[first] == '"' || url[first] == '\'') && url[last] == url[first])
+        return url.substr(first + 1, last - first - 1);
+    return url.substr(first, last - first + 1);
 }
 
 }  // namespace
@@ -266,13 +264,33 @@ void DrawContainer::link(const std::shared_ptr<litehtml::document>& doc, const l
 }
 
 void DrawContainer::import_css(litehtml::tstring& text, const litehtml::tstring& url, litehtml::tstring& baseurl) {
-    const std::filesystem::path path(ResolvePath(url.c_str(), baseurl.empty() ? nullptr : baseurl.c_str()));
-    if (!ReadFile(path, text)) {
-        Log(LogType::Warning, "Could not read style sheet '" + path.string() + "'");
-        text.clear();
+    text.clear();
+    if (!refusal_.empty()) return;
+    const std::filesystem::path path(
+        ResolvePath(Unquoted(url).c_str(), baseurl.empty() ? nullptr : baseurl.c_str()));
+    // Each sheet is read once per document, so an import loop ends at the sheet met again.
+    std::error_code error;
+    const std::filesystem::path same = std::filesystem::weakly_canonical(path, error);
+    if (!imported_.insert(error ? path.string() : same.string()).second) {
+        Log(LogType::Warning, "Style sheet '" + path.string() + "' is imported again; the import is skipped");
         return;
     }
-    text = MapRcssToCss(text);
+    std::string source;
+    const ReadResult read = ReadRegularFile(path, source, kMaxStyleSheetBytes, nullptr);
+    if (read == ReadResult::TooLarge) {
+        refusal_ = "Style sheet '" + path.string() + "' is longer than " + std::to_string(kMaxStyleSheetBytes) + " bytes";
+        return;
+    }
+    if (read != ReadResult::Ok) {
+        Log(LogType::Warning, "Could not read style sheet '" + path.string() + "'");
+        return;
+    }
+    std::string css = MapRcssToCss(source);
+    if (const std::string problem = StyleSheetProblem(css); !problem.empty()) {
+        refusal_ = "Style sheet '" + path.string() + "' " + problem;
+        return;
+    }
+    text = std::move(css);
     baseurl = path.parent_path().string();
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ public:
     DrawContainer& operator=(const DrawContainer&) = delete;
 
     Document& Owner() { return owner_; }
+    // Why a style sheet of the document was refused (it breaks the limits of ui/style_limits.h);
+    // empty when none was. A refused document is not shown.
+    const std::string& Refusal() const { return refusal_; }
     void SetViewport(Vector2i size) { viewport_ = size; }
     // Draws the document into list; images not drawn are released afterwards.
     void Record(litehtml::document& document, DrawList& list);
@@ -90,6 +94,8 @@ private:
     std::vector<Rectanglei> clips_;
     std::map<std::string, Image> images_;
     std::vector<float> opacity_;
+    std::set<std::string> imported_;  // style sheets read so far, by canonical path
+    std::string refusal_;
 };
 
 }  // namespace ui
