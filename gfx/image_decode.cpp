@@ -1,5 +1,5 @@
-// Decoders of the 8-bit and HDR image files: PNG (libpng), JPEG (libjpeg), TIFF (libtiff),
-// TGA, BMP and HDR (stb_image).
+// Decoders of the 8-bit image files: PNG (libpng), JPEG (libjpeg), TIFF (libtiff), TGA and BMP
+// (stb_image), and the choice of decoder by the file's leading bytes.
 #include <algorithm>
 #include <bit>
 #include <csetjmp>
@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <jpeglib.h>
+#include <jerror.h>
 #include <png.h>
 #include <tiffio.h>
 
@@ -48,21 +49,38 @@ struct JpegError {
     std::jmp_buf jump;
 };
 
+// More scans than any encoder writes; each one is a pass over the whole image.
+constexpr int kMaxJpegScans = 256;
+
 void JpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
-void JpegQuiet(j_common_ptr, int) {}
+
+// The data ending before the image does (a cut file, or a header that claims more than the file
+// holds) is a failure; the library would fill the rest in grey. Other warnings are quiet.
+void JpegWarning(j_common_ptr info, int level) {
+    if (level < 0 && (info->err->msg_code == JWRN_JPEG_EOF || info->err->msg_code == JWRN_HIT_MARKER))
+        JpegFail(info);
+}
+
+// Called while the input is consumed, also scan by scan before a progressive file's first row.
+void JpegProgress(j_common_ptr info) {
+    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxJpegScans) JpegFail(info);
+}
 
 // Kept free of objects with destructors: the error path leaves by longjmp.
 bool DecodeJPEGInto(const uint8_t* bytes, size_t size, const DecodeLimits& limits, DecodedImage& image) {
     jpeg_decompress_struct info;
     JpegError error;
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = JpegProgress;
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = JpegFail;
-    error.manager.emit_message = JpegQuiet;
+    error.manager.emit_message = JpegWarning;
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
         return false;
     }
     jpeg_create_decompress(&info);
+    info.progress = &progress;
     jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || !FitsLimits(info.image_width, info.image_height, 4, limits)) {
         jpeg_destroy_decompress(&info);
@@ -124,8 +142,9 @@ bool DecodeTIFF(const uint8_t* bytes, size_t size, const DecodeLimits& limits, D
               FitsLimits(width, height, 4, limits);
     if (ok) {
         image.data.resize(uint64_t(width) * height * 4);
+        // Stopping at the first error: a strip or tile the file lacks fails the read.
         ok = TIFFReadRGBAImageOriented(tiff, width, height, reinterpret_cast<uint32_t*>(image.data.data()),
-                                       ORIENTATION_TOPLEFT, 0) == 1;
+                                       ORIENTATION_TOPLEFT, 1) == 1;
     }
     TIFFClose(tiff);
     if (!ok) return false;
@@ -155,7 +174,10 @@ bool DecodeImage(const uint8_t* bytes, size_t size, const DecodeLimits& limits, 
     else if (StartsWith(bytes, size, "II*\0", 4) || StartsWith(bytes, size, "MM\0*", 4))
         ok = DecodeTIFF(bytes, size, limits, image);
     else if (StartsWith(bytes, size, "DDS ", 4)) ok = DecodeDDS(bytes, size, limits, image);
-    else ok = DecodeWithStb(bytes, size, limits, image);  // BMP, HDR and TGA (which has no magic)
+    else if (IsHDR(bytes, size)) ok = DecodeHDR(bytes, size, limits, image);
+    // KTX and SGI files have no decoder: refused here, before the TGA probe could take them.
+    else if (StartsWith(bytes, size, "\xabKTX ", 5) || StartsWith(bytes, size, "\x01\xda", 2)) ok = false;
+    else ok = DecodeWithStb(bytes, size, limits, image);  // BMP and TGA (which has no magic)
     if (!ok) image = {};
     return ok;
 }

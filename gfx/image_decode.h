@@ -10,10 +10,15 @@
 
 namespace gfx {
 
-// Picks the decoder from the leading bytes: PNG, JPEG, TIFF, DDS, BMP, HDR, else TGA.
+// Picks the decoder from the leading bytes: PNG, JPEG, TIFF, DDS, HDR, BMP, else TGA. KTX and
+// SGI files are refused.
 bool DecodeImage(const uint8_t* bytes, size_t size, const DecodeLimits& limits, DecodedImage& image);
 
 // The DDS reader alone (2D textures, uncompressed and BC formats).
 bool DecodeDDS(const uint8_t* bytes, size_t size, const DecodeLimits& limits, DecodedImage& image);
+
+// Radiance HDR files: the signature, and the reader alone (RGBE pixels to RGBA32F).
+bool IsHDR(const uint8_t* bytes, size_t size);
+bool DecodeHDR(const uint8_t* bytes, size_t size, const DecodeLimits& limits, DecodedImage& image);
 
 }  // namespace gfx

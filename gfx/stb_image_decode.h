@@ -1,4 +1,4 @@
-// TGA, BMP and HDR files through stb_image.
+// TGA and BMP files through stb_image.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +8,7 @@
 
 namespace gfx {
 
-// 8-bit files become RGBA8, HDR files RGBA32F.
+// Both become RGBA8; files whose pixels do not all lie in the input are refused.
 bool DecodeWithStb(const uint8_t* bytes, size_t size, const DecodeLimits& limits, DecodedImage& image);
 
 }  // namespace gfx
