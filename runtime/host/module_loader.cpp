@@ -6,6 +6,7 @@
 #include <iostream>
 #include <utility>
 
+#include "runtime/host/module_file.h"
 #include "runtime/project_paths.h"
 
 namespace {
@@ -35,11 +36,8 @@ bool KXAPI_Module::Load(const std::filesystem::path& path, const KXAPI_HostTable
     if (!std::filesystem::exists(std::filesystem::status(path, error))) return false;
 
     std::string reason;
-    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* text = dlerror();
-        reason = std::string("cannot open: ") + (text ? text : "unknown error");
-    } else {
+    handle = KXAPIHost::OpenModuleFile(path, reason);
+    if (handle) {
         using VersionFn = int32_t (*)();
         const auto version = Symbol<VersionFn>(handle, "KXAPI_GetVersion");
         initialize = Symbol<KXAPI_InitializeFn>(handle, "KXAPI_Initialize");

@@ -25,7 +25,8 @@ struct KXAPI_Module {
     KXAPI_Module& operator=(const KXAPI_Module&) = delete;
     ~KXAPI_Module() { Unload(); }
 
-    // Opens the library at path, checks the four entries and the version and initialises it
+    // Opens the library at path (through OpenModuleFile: a FIFO, a device or a cut file is refused
+    // before the loader sees it), checks the four entries and the version and initialises it
     // with table. Nothing at the path: false, silently. Any other failure: onFailure runs,
     // then "Failed to load user module: " with the quoted path and, on a line of its own, the
     // reason go to standard error.
