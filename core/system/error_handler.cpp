@@ -22,10 +22,16 @@ constexpr const char* kCrashTitle = "Engine Crash";
 constexpr const char* kEllipsis = "\xE2\x80\xA6";
 constexpr size_t kSignalStackSize = 64 * 1024;
 
+// The signals that end the program with a crash report.
+constexpr int kCrashSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+
 const char* SignalDescription(int signal) {
     switch (signal) {
         case SIGABRT: return "SIGABRT (Abort called)";
         case SIGSEGV: return "SIGSEGV (Segmentation Fault)";
+        case SIGBUS: return "SIGBUS (Bus Error)";
+        case SIGFPE: return "SIGFPE (Floating-Point Exception)";
+        case SIGILL: return "SIGILL (Illegal Instruction)";
         default: return "Unknown Signal";
     }
 }
@@ -70,7 +76,8 @@ struct CrashReport {
     }
 };
 
-CrashReport g_abortReport, g_segvReport, g_otherReport;
+// One report per crash signal, in the order of kCrashSignals, and one for any other signal.
+CrashReport g_reports[std::size(kCrashSignals)], g_otherReport;
 std::string g_zenityPath, g_xmessagePath;
 std::atomic<pid_t> g_reportingThread{0};
 alignas(16) char g_mainSignalStack[kSignalStackSize];
@@ -165,8 +172,7 @@ void ErrorHandler::ShowFatalError(const std::string& title, const std::string& m
 }
 
 void ErrorHandler::InstallSignalHandlers() {
-    g_abortReport.Prepare(SIGABRT);
-    g_segvReport.Prepare(SIGSEGV);
+    for (size_t i = 0; i < std::size(kCrashSignals); ++i) g_reports[i].Prepare(kCrashSignals[i]);
     g_otherReport.Prepare(0);
     g_zenityPath = FindOnPath("zenity");
     g_xmessagePath = FindOnPath("xmessage");
@@ -180,8 +186,7 @@ void ErrorHandler::InstallSignalHandlers() {
     action.sa_handler = &ErrorHandler::SignalHandler;
     action.sa_flags = SA_ONSTACK;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGABRT, &action, nullptr);
-    sigaction(SIGSEGV, &action, nullptr);
+    for (const int signal : kCrashSignals) sigaction(signal, &action, nullptr);
 }
 
 void ErrorHandler::SignalHandler(int signal) {
@@ -193,11 +198,12 @@ void ErrorHandler::SignalHandler(int signal) {
         if (reporting == self) _exit(1);
         for (;;) pause();
     }
-    const CrashReport& report =
-        signal == SIGABRT ? g_abortReport : signal == SIGSEGV ? g_segvReport : g_otherReport;
-    WriteAll(report.line);
+    const CrashReport* report = &g_otherReport;
+    for (size_t i = 0; i < std::size(kCrashSignals); ++i)
+        if (kCrashSignals[i] == signal) report = &g_reports[i];
+    WriteAll(report->line);
     HoldOtherThreads(self);
-    if (!ShowPrepared(g_zenityPath, report.zenityArgv, true)) ShowPrepared(g_xmessagePath, report.xmessageArgv, false);
+    if (!ShowPrepared(g_zenityPath, report->zenityArgv, true)) ShowPrepared(g_xmessagePath, report->xmessageArgv, false);
     _exit(1);
 }
 

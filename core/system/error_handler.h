@@ -1,5 +1,5 @@
 // Fatal-error report (standard error line, desktop message box, exit status 1) and the
-// crash-signal handler that turns SIGABRT and SIGSEGV into such a report.
+// crash-signal handler that turns SIGABRT, SIGSEGV, SIGBUS, SIGFPE and SIGILL into such a report.
 #pragma once
 
 #include <signal.h>
@@ -22,7 +22,7 @@ public:
     static std::string BoxText(const std::string& message);
     static constexpr std::size_t BoxTextLimit = 4096;
 
-    // Installs SignalHandler for SIGABRT and SIGSEGV on an alternate stack of the calling
+    // Installs SignalHandler for the five crash signals on an alternate stack of the calling
     // thread. Everything the handler needs (texts, argument vectors, program paths) is
     // prepared here, because the handler itself may neither allocate nor use stdio.
     static void InstallSignalHandlers();

@@ -175,6 +175,9 @@ TEST(BoxText, LongMessagesAreCutAtACharacterWithAnEllipsis) {
 TEST(CrashMessage, NamesTheSignal) {
     EXPECT_EQ(ErrorHandler::CrashMessage(SIGABRT), "The engine core was aborted due to: SIGABRT (Abort called)");
     EXPECT_EQ(ErrorHandler::CrashMessage(SIGSEGV), "The engine core was aborted due to: SIGSEGV (Segmentation Fault)");
+    EXPECT_EQ(ErrorHandler::CrashMessage(SIGBUS), "The engine core was aborted due to: SIGBUS (Bus Error)");
+    EXPECT_EQ(ErrorHandler::CrashMessage(SIGFPE), "The engine core was aborted due to: SIGFPE (Floating-Point Exception)");
+    EXPECT_EQ(ErrorHandler::CrashMessage(SIGILL), "The engine core was aborted due to: SIGILL (Illegal Instruction)");
     EXPECT_EQ(ErrorHandler::CrashMessage(SIGUSR1), "The engine core was aborted due to: Unknown Signal");
 }
 
@@ -184,12 +187,25 @@ volatile int* ProtectedPage() {
     return static_cast<volatile int*>(mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
 }
 
+// A page of a file with no bytes: touching it is a bus error, as in a module cut short.
+volatile char* PageBeyondTheEnd() {
+    const int fd = memfd_create("kx-empty", 0);
+    return static_cast<volatile char*>(mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd, 0));
+}
+
+// An integer division by zero traps; the sanitizer must not catch it first.
+volatile int g_dividend = 7, g_zero = 0, g_quotient = 0;
+__attribute__((no_sanitize("undefined"))) void DivideByZero() { g_quotient = g_dividend / g_zero; }
+
 void CrashBy(int how) {
     switch (how) {
         case 0: abort();
         case 1: *ProtectedPage() = 1; break;
         case 2: raise(SIGSEGV); break;
         case 3: ErrorHandler::SignalHandler(SIGUSR1);
+        case 4: (void)*PageBeyondTheEnd(); break;
+        case 5: DivideByZero(); break;
+        case 6: __builtin_trap();
     }
 }
 }  // namespace
@@ -204,6 +220,12 @@ TEST(SignalHandlerDeathTest, CrashesBecomeAnEngineCrashReport) {
         {1, "SIGSEGV \\(Segmentation Fault\\)", "--text=The engine core was aborted due to: SIGSEGV (Segmentation Fault)"},
         {2, "SIGSEGV \\(Segmentation Fault\\)", "--text=The engine core was aborted due to: SIGSEGV (Segmentation Fault)"},
         {3, "Unknown Signal", "--text=The engine core was aborted due to: Unknown Signal"},
+        {4, "SIGBUS \\(Bus Error\\)", "--text=The engine core was aborted due to: SIGBUS (Bus Error)"},
+        {5, "SIGFPE \\(Floating-Point Exception\\)",
+         "--text=The engine core was aborted due to: SIGFPE (Floating-Point Exception)"},
+#if defined(__x86_64__)  // the trap instruction is an illegal one there
+        {6, "SIGILL \\(Illegal Instruction\\)", "--text=The engine core was aborted due to: SIGILL (Illegal Instruction)"},
+#endif
     };
     for (const auto& c : cases) {
         FakeBoxes boxes;

@@ -85,6 +85,26 @@ class PlayerCrash(unittest.TestCase):
         self.assertFalse((self.project / "shutdown-ran").exists())
         self.assertEqual(self.updates_after_crash(), updates)
 
+    def test_bus_error_floating_point_exception_and_illegal_instruction_are_reported(self):
+        # A bus error is what a module file cut short gives when its missing pages are touched.
+        cases = [("bus", "SIGBUS (Bus Error)"), ("fpe", "SIGFPE (Floating-Point Exception)")]
+        if os.uname().machine == "x86_64":  # where the trap instruction is an illegal one
+            cases.append(("ill", "SIGILL (Illegal Instruction)"))
+        with Display() as d:
+            for case, description in cases:
+                with self.subTest(case=case):
+                    record = self.boxes.record
+                    record.unlink(missing_ok=True)
+                    sim, _ = self.start(d, case)
+                    status = sim.wait(timeout=60)
+                    self.assertEqual(status, 1, sim.stderr)
+                    message = "The engine core was aborted due to: " + description
+                    self.assertIn("[Engine Crash] FATAL ERROR: " + message + "\n", sim.stderr)
+                    self.assertEqual(sim.stderr.count("FATAL ERROR"), 1, sim.stderr)
+                    self.assertEqual(self.boxes.calls(), [["zenity", "--error", "--no-markup", "--title=Engine Crash",
+                                                           "--text=" + message]])
+                    self.assertFalse((self.project / "shutdown-ran").exists())
+
     def test_crash_while_another_thread_holds_the_allocator_lock(self):
         with Display() as d:
             sim, _ = self.start(d, "locked")

@@ -2,7 +2,9 @@
  *   thread    a thread of the module faults;
  *   locked    a thread of the module faults while another one holds the allocator's lock;
  *   children  after a network call, a video decoder is started and, once the stand-in decoder
- *             has run, the update entry faults.
+ *             has run, the update entry faults;
+ *   bus, fpe, ill  the update entry touches a page past the end of an empty file, divides by
+ *             zero, or runs an illegal instruction.
  * Files in the working directory tell the test what ran: "pipe-ignored" (1 or 0) after the
  * network call, "holder-blocked" (1, 0, or "sanitizer" in a sanitizer build) before the locked fault, "crashing" once the fault is about to
  * happen, "updates-after-crash" with the number of update calls after that, "shutdown-ran". */
@@ -49,6 +51,23 @@ static void Fault(void) {
     WriteFile("crashing", "1\n");
     atomic_store(&crashing, 1);
     *page = 1;
+}
+
+static volatile int dividend = 7, zero = 0, quotient;
+
+/* The sanitizer must not catch the division first. */
+__attribute__((no_sanitize("undefined"))) static void Trap(const char* kind) {
+    WriteFile("crashing", "1\n");
+    atomic_store(&crashing, 1);
+    if (strcmp(kind, "bus") == 0) {
+        int fd = memfd_create("kx-empty", 0);
+        volatile char* page = mmap(NULL, 4096, PROT_READ, MAP_SHARED, fd, 0);
+        (void)page[0];
+    } else if (strcmp(kind, "fpe") == 0) {
+        quotient = dividend / zero;
+    } else {
+        __builtin_trap();
+    }
 }
 
 static void* Crasher(void* unused) {
@@ -152,6 +171,8 @@ KXAPI_EXPORT void KXAPI_Update(float dt) {
         while (!atomic_load(&crashing)) Nap();
     } else if (strcmp(crashCase, "children") == 0) {
         T->PlayVideo(T->context, "clip.mp4", "screen");
+    } else if (strcmp(crashCase, "bus") == 0 || strcmp(crashCase, "fpe") == 0 || strcmp(crashCase, "ill") == 0) {
+        Trap(crashCase);
     }
 }
 
