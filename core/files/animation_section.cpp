@@ -215,6 +215,12 @@ void ReadChannel(const json& o, std::vector<shapeAnimationChannel>& list) {
     list.push_back(std::move(c));
 }
 
+// A channel that takes more values per key than its sampler holds at all is dropped, like one of
+// an unknown path: playback makes a list of valuesPerKey values every frame.
+bool ValuesFitSampler(const shapeAnimationChannel& c, const std::vector<shapeAnimationSampler>& samplers) {
+    return c.samplerIndex >= samplers.size() || c.valuesPerKey <= samplers[c.samplerIndex].outputValues.size();
+}
+
 void ReadClip(const json& o, std::vector<shapeAnimation>& list) {
     shapeAnimation a;
     ReadText(o, "name", a.name);
@@ -222,6 +228,7 @@ void ReadClip(const json& o, std::vector<shapeAnimation>& list) {
     ReadFloat(o, "end", a.end);
     ReadList(o, "samplers", a.samplers, ReadSampler);
     ReadList(o, "channels", a.channels, ReadChannel);
+    std::erase_if(a.channels, [&a](const shapeAnimationChannel& c) { return !ValuesFitSampler(c, a.samplers); });
     list.push_back(std::move(a));
 }
 

@@ -118,6 +118,28 @@ TEST(AnimationSection, ReaderDefaultsAndToleratedForms) {
     EXPECT_EQ(clip.channels[1].pointerPath, "/x");
 }
 
+// Playback makes a list of valuesPerKey values every frame: a channel that takes more values per
+// key than its sampler holds at all is dropped as the file is read, as one of an unknown path is.
+TEST(AnimationSection, ChannelsTakingMoreValuesThanTheirSamplerHoldsAreDropped) {
+    shapeProp a = ReadSection(R"({"animations": [{
+        "samplers": [{"inputTimes": [0, 1], "outputComponents": 3, "outputValues": [0, 0, 0, 1, 1, 1]},
+                     {"inputTimes": [0], "outputValues": [1]}],
+        "channels": [{"samplerIndex": 0, "targetNodeIndex": 0, "path": 0, "valuesPerKey": 2147483647},
+                     {"samplerIndex": 0, "targetNodeIndex": 1, "path": 0, "valuesPerKey": 3},
+                     {"samplerIndex": 0, "targetNodeIndex": 2, "path": 2, "valuesPerKey": 6},
+                     {"samplerIndex": 0, "targetNodeIndex": 3, "path": 2, "valuesPerKey": 7},
+                     {"samplerIndex": 1, "targetNodeIndex": 4, "path": 3, "valuesPerKey": 4294967295},
+                     {"samplerIndex": 1, "targetNodeIndex": 5, "path": 3, "valuesPerKey": 1},
+                     {"samplerIndex": 7, "targetNodeIndex": 6, "path": 1, "valuesPerKey": 2147483647},
+                     {"samplerIndex": 0, "targetNodeIndex": 7, "path": 1}]}]})");
+    const shapeAnimation& clip = a.animations.at(0);
+    std::vector<int> kept;
+    for (const shapeAnimationChannel& c : clip.channels) kept.push_back(c.targetNodeIndex);
+    // A sampler index out of range is kept as read: playback skips that channel anyway.
+    EXPECT_EQ(kept, (std::vector<int>{1, 2, 5, 6, 7}));
+    EXPECT_EQ(clip.channels[1].valuesPerKey, 6u);
+}
+
 TEST(AnimationSection, ReaderErrors) {
     const std::string type = "[json.exception.type_error.302] ";
     const std::vector<std::pair<std::string, std::string>> cases = {
