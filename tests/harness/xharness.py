@@ -304,6 +304,32 @@ def unit_cube(name, position, **extra):
     return shape
 
 
+def put_stand_in(path, kind, good=b"", limit=0):
+    """Puts a stand-in where a file belongs, in place of what is there: "folder", "FIFO", "device" (a
+    link to /dev/zero), "empty", "cut" (the first half of good), "above the limit" (good grown past
+    limit bytes, sparse), or the bytes given as kind."""
+    path = Path(path)
+    if path.is_dir() and not path.is_symlink():
+        shutil.rmtree(path)
+    else:
+        path.unlink(missing_ok=True)
+    if kind == "folder":
+        path.mkdir()
+    elif kind == "FIFO":
+        os.mkfifo(path)
+    elif kind == "device":
+        os.symlink("/dev/zero", path)
+    elif kind == "empty":
+        path.write_bytes(b"")
+    elif kind == "cut":
+        path.write_bytes(good[:len(good) // 2])
+    elif kind == "above the limit":
+        path.write_bytes(good)
+        os.truncate(path, limit + 1)
+    else:
+        path.write_bytes(kind)
+
+
 def make_project(path, level="Main"):
     """Makes path a project folder with an empty start level, through the engine's level creator."""
     if TOOLS is None:

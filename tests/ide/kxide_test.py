@@ -10,7 +10,7 @@ import time
 import unittest
 from pathlib import Path
 
-from xharness import BIN, Display, FakeBoxes, Image, binary, close_to
+from xharness import BIN, Display, FakeBoxes, Image, binary, close_to, put_stand_in
 
 TITLE = "Kovrin Integrated Development Environment™"
 OUT = Path(os.environ.get("KX_TEST_OUT", tempfile.gettempdir())) / "ide"
@@ -352,6 +352,22 @@ class FatalTest(KxideCase):
         program = self.display.start([str(bare / "KXIDE")], cwd=bare, env=self.boxes.env)
         self.assert_fatal(program, "Initialization Error", "Failed to load the font")
 
+    def test_font_that_is_no_font_file(self):
+        # A copy of the program with no installation above it, whose working directory's font is a
+        # stand-in: each is refused at once, never waited on or read without end.
+        bare = Path(tempfile.mkdtemp(prefix="kx-ide-unusable-font-"))
+        self.addCleanup(shutil.rmtree, bare, True)
+        shutil.copy2(binary("KXIDE"), bare / "KXIDE")
+        good = (BIN / "imgui-master/misc/fonts/unifont-16.0.04.ttf").read_bytes()
+        font = bare / "imgui-master/misc/fonts/unifont-16.0.04.ttf"
+        font.parent.mkdir(parents=True)
+        for kind in ("folder", "FIFO", "device", "empty", "cut", "above the limit"):
+            with self.subTest(kind):
+                put_stand_in(font, kind, good, 64 << 20)
+                self.boxes.record.unlink(missing_ok=True)
+                program = self.display.start([str(bare / "KXIDE")], cwd=bare, env=self.boxes.env)
+                self.assert_fatal(program, "Initialization Error", "Failed to load the font")
+
     def test_font_of_the_installation_when_the_working_directory_lacks_it(self):
         elsewhere = Path(tempfile.mkdtemp(prefix="kx-ide-elsewhere-"))
         self.addCleanup(shutil.rmtree, elsewhere, True)
@@ -370,7 +386,9 @@ class FatalTest(KxideCase):
         self.assertEqual(big.stat().st_size, 16 * 1024 * 1024 + 1)
 
     def test_crash_signals(self):
-        cases = [(signal.SIGSEGV, "SIGSEGV (Segmentation Fault)"), (signal.SIGABRT, "SIGABRT (Abort called)")]
+        cases = [(signal.SIGSEGV, "SIGSEGV (Segmentation Fault)"), (signal.SIGABRT, "SIGABRT (Abort called)"),
+                 (signal.SIGBUS, "SIGBUS (Bus Error)"), (signal.SIGFPE, "SIGFPE (Floating-Point Exception)"),
+                 (signal.SIGILL, "SIGILL (Illegal Instruction)")]
         for number, description in cases:
             with self.subTest(description):
                 self.boxes.record.unlink(missing_ok=True)
