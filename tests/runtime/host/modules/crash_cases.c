@@ -33,12 +33,17 @@ static atomic_int go;
 static atomic_int holderTid;
 static int updatesAfterCrash;
 
-/* Files are written with plain system calls: the allocator may be locked. */
+/* Files are written with plain system calls (the allocator may be locked), and renamed into place
+ * so that the test never reads one half written. */
 static void WriteFile(const char* name, const char* text) {
-    int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    char part[256] = "";
+    if (strlen(name) + 6 > sizeof part) return;
+    strcat(strcpy(part, name), ".part");
+    int fd = open(part, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) return;
     (void)!write(fd, text, strlen(text));
     close(fd);
+    rename(part, name);
 }
 
 static void Nap(void) {
