@@ -155,9 +155,10 @@ int main(int argc, char** argv) {
 
     // The assistant server is reached once the window is up, beside the frame loop.
     std::string settingsError;
-    g.assistantServer =
-        editorSettings::Load(build_config::FindResourceFile(editorSettings::kFileName, resourceRoot), settingsError)
-            .assistantServer;
+    const editorSettings::Settings settings =
+        editorSettings::Load(build_config::FindResourceFile(editorSettings::kFileName, resourceRoot), settingsError);
+    g.assistantServer = settings.assistantServer;
+    g.assistantPort = settings.assistantPort;
     if (!settingsError.empty()) std::fprintf(stderr, "%s\n", settingsError.c_str());
     g.connectAssistant();
 

@@ -11,6 +11,7 @@ inline constexpr const char* kFileName = "KX_Editor.json";
 
 struct Settings {
     std::string assistantServer = "127.0.0.1";  // host name or IP address; key "assistantServer"
+    std::string assistantPort = "2001";         // port number or service name; key "assistantPort"
 };
 
 // The settings in file; a missing file gives the defaults. A file that cannot be read or holds

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr const char* kAssistantPort = "2001";
 constexpr const char* kAssistantCertificate = "server.crt";
 
 }  // namespace
@@ -38,9 +37,9 @@ void gui::connectAssistant() {
     // The connect and handshake block for up to the client's time-out, so they run beside the frame loop.
     const std::string certificate =
         build_config::FindResourceFile(kAssistantCertificate, build_config::ResolveResourceDirectory({})).string();
-    assistantConnect = std::async(std::launch::async, [host = assistantServer, certificate] {
+    assistantConnect = std::async(std::launch::async, [host = assistantServer, port = assistantPort, certificate] {
         const CrashSignalStack signalStack;
-        return Client::Init(host.c_str(), kAssistantPort, certificate.c_str());
+        return Client::Init(host.c_str(), port.c_str(), certificate.c_str());
     });
 }
 

@@ -45,8 +45,9 @@ public:
     bool uiVisible = true;
     std::string nameInput;
 
-    // The assistant server's address (installation setting) and the attempt in flight.
+    // The assistant server's address and port (installation settings) and the attempt in flight.
     std::string assistantServer;
+    std::string assistantPort = "2001";
     std::future<int> assistantConnect;
     // The question on its way and its reply.
     std::future<dialogs::AssistantReply> assistantExchange;
