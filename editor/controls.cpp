@@ -154,7 +154,7 @@ void Controlls::ProcessInput(GLFWwindow* window, float dt, std::vector<shapeProp
                              saveLoad& status, std::vector<std::string> sounds, std::vector<materialProp> materials) {
     if (!window) return;
     InputFrame in;
-    auto key = [window](int k) { return glfwGetKey(window, k) == GLFW_PRESS; };
+    auto key = [this](int k) { return inputQueue::KeyDown(input, k); };
     in.leftCtrl = key(GLFW_KEY_LEFT_CONTROL);
     in.escape = key(GLFW_KEY_ESCAPE);
     in.space = key(GLFW_KEY_SPACE);
@@ -170,10 +170,10 @@ void Controlls::ProcessInput(GLFWwindow* window, float dt, std::vector<shapeProp
     in.key1 = key(GLFW_KEY_1);
     in.key2 = key(GLFW_KEY_2);
     in.key3 = key(GLFW_KEY_3);
-    in.leftButton = glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
-    in.middleButton = glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_MIDDLE) == GLFW_PRESS;
-    double x = 0, y = 0;
-    glfwGetCursorPos(window, &x, &y);
+    in.leftButton = inputQueue::ButtonDown(input, GLFW_MOUSE_BUTTON_LEFT);
+    in.middleButton = inputQueue::ButtonDown(input, GLFW_MOUSE_BUTTON_MIDDLE);
+    double x = input.pointerX, y = input.pointerY;
+    if (!input.pointerKnown) glfwGetCursorPos(window, &x, &y);
     in.cursorX = static_cast<float>(x);
     in.cursorY = static_cast<float>(y);
     glfwGetWindowSize(window, &in.width, &in.height);
@@ -278,4 +278,47 @@ void Controlls::scrollCallback(GLFWwindow* window, double, double yOffset) {
     auto* self = static_cast<Controlls*>(glfwGetWindowUserPointer(window));
     if (!self || self->uiCapturesMouse) return;
     self->position += self->front * (static_cast<float>(yOffset) * self->speed);
+}
+
+void Controlls::keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods) {
+    if (auto* self = static_cast<Controlls*>(glfwGetWindowUserPointer(window)))
+        self->input.pending.push_back({inputQueue::Source::Key, key, scancode, action, mods});
+}
+
+void Controlls::mouseButtonCallback(GLFWwindow* window, int button, int action, int mods) {
+    if (auto* self = static_cast<Controlls*>(glfwGetWindowUserPointer(window)))
+        self->input.pending.push_back({inputQueue::Source::Button, button, 0, action, mods});
+}
+
+void Controlls::cursorPosCallback(GLFWwindow* window, double x, double y) {
+    if (auto* self = static_cast<Controlls*>(glfwGetWindowUserPointer(window)))
+        self->input.pending.push_back({inputQueue::Source::Pointer, 0, 0, 0, 0, x, y});
+}
+
+void Controlls::charCallback(GLFWwindow* window, unsigned int codepoint) {
+    if (auto* self = static_cast<Controlls*>(glfwGetWindowUserPointer(window)))
+        self->input.pending.push_back({inputQueue::Source::Character, static_cast<int>(codepoint), 0, 0, 0});
+}
+
+void Controlls::installInputCallbacks(GLFWwindow* window) {
+    forwardKey = glfwSetKeyCallback(window, keyCallback);
+    forwardButton = glfwSetMouseButtonCallback(window, mouseButtonCallback);
+    forwardChar = glfwSetCharCallback(window, charCallback);
+    forwardPointer = glfwSetCursorPosCallback(window, cursorPosCallback);
+}
+
+void Controlls::showPointerToInterface() const {
+    ImGuiIO& io = ImGui::GetIO();
+    if (input.pointerKnown && ImGui::IsMousePosValid(&io.MousePos))
+        io.MousePos = ImVec2(static_cast<float>(input.pointerX), static_cast<float>(input.pointerY));
+}
+
+void Controlls::takeInput(GLFWwindow* window) {
+    inputQueue::Drain(input, [this, window](const inputQueue::Event& e) {
+        if (e.source == inputQueue::Source::Key && forwardKey) forwardKey(window, e.code, e.scancode, e.action, e.mods);
+        if (e.source == inputQueue::Source::Button && forwardButton) forwardButton(window, e.code, e.action, e.mods);
+        if (e.source == inputQueue::Source::Character && forwardChar)
+            forwardChar(window, static_cast<unsigned int>(e.code));
+        if (e.source == inputQueue::Source::Pointer && forwardPointer) forwardPointer(window, e.x, e.y);
+    });
 }

@@ -6,6 +6,7 @@
 
 #include "core/scene/math.h"
 #include "core/scene/scene.h"
+#include "editor/input_queue.h"
 
 struct GLFWwindow;
 class gui;
@@ -50,6 +51,9 @@ public:
     int gizmoMode = 0;  // 0 move, 1 rotate, 2 scale
     bool uiCaptures = true;
     bool uiCapturesMouse = false;
+    // Keys and mouse buttons as the frames see them: every press and release lasts at least one
+    // frame, so a tap shorter than a frame still acts.
+    inputQueue::Queue input;
 
     // Per-frame input handling after the panels were drawn; nothing without a window.
     void ProcessInput(GLFWwindow* window, float dt, std::vector<shapeProp>& scene, gui& panels, Gizmo& gizmo,
@@ -61,6 +65,20 @@ public:
                              const std::vector<materialProp>& materials);
     // GLFW scroll callback; finds the Controlls object through the window's user pointer.
     static void scrollCallback(GLFWwindow* window, double xOffset, double yOffset);
+    // GLFW key, mouse-button, character and cursor-position callbacks: queue the event for the
+    // frames (Controlls found as above).
+    static void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);
+    static void mouseButtonCallback(GLFWwindow* window, int button, int action, int mods);
+    static void charCallback(GLFWwindow* window, unsigned int codepoint);
+    static void cursorPosCallback(GLFWwindow* window, double x, double y);
+    // Installs the four callbacks in front of the ones already there (the interface's), which
+    // then get each event when a frame takes it.
+    void installInputCallbacks(GLFWwindow* window);
+    // Hands the frame its keys and buttons; called right after the window's events are polled.
+    void takeInput(GLFWwindow* window);
+    // Gives the interface the pointer position of the frame's events (it reads the window's own
+    // position otherwise); called after the interface's platform frame begins.
+    void showPointerToInterface() const;
 
     static float4x4 makeViewMatrix(float3 eye, float3 front);
     // Perspective with near 0.1 and far 100 for a vertical field of view in degrees.
@@ -76,6 +94,12 @@ public:
     // The same for a cursor position and window size.
     int pickShape(const float4x4& view, const std::vector<shapeProp>& scene, float cursorX, float cursorY, int width,
                   int height) const;
+
+private:
+    void (*forwardKey)(GLFWwindow*, int, int, int, int) = nullptr;
+    void (*forwardButton)(GLFWwindow*, int, int, int) = nullptr;
+    void (*forwardChar)(GLFWwindow*, unsigned int) = nullptr;
+    void (*forwardPointer)(GLFWwindow*, double, double) = nullptr;
 };
 
 extern Controlls c;

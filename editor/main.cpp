@@ -146,6 +146,8 @@ int main(int argc, char** argv) {
     glfwSetScrollCallback(window, Controlls::scrollCallback);
     if (!imguiRenderer->IsValid() || !ImGui_ImplGlfw_InitForOther(window, true))
         Fail(1, "Failed to initialize the ImGui GLFW backend");
+    // Keys and buttons reach the interface through the frames' queue, so that it sees short taps too.
+    c.installInputCallbacks(window);
     g_startup.Push([] { ImGui_ImplGlfw_Shutdown(); });
     g_startup.Push([] { g_pContext->Flush(); });
     const std::string interfaceFont = build_config::FindResourceFile(kInterfaceFont, resourceRoot).string();
@@ -166,6 +168,7 @@ int main(int argc, char** argv) {
     int lastWidth = 0, lastHeight = 0;
     while (!glfwWindowShouldClose(window)) {
         glfwPollEvents();
+        c.takeInput(window);
         const float now = static_cast<float>(glfwGetTime());
         const float dt = now - previous;
 
@@ -178,6 +181,7 @@ int main(int argc, char** argv) {
         }
 
         ImGui_ImplGlfw_NewFrame();
+        c.showPointerToInterface();
         const gfx::SwapChainDesc& desc = g_pSwapChain->GetDesc();
         imguiRenderer->NewFrame(desc.Width, desc.Height, desc.PreTransform);
 
