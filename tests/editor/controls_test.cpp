@@ -17,6 +17,7 @@
 #include "editor/controls.h"
 #include "editor/gizmo.h"
 #include "editor/panels/gui.h"
+#include "tests/harness/own_folder.h"
 
 namespace {
 
@@ -342,9 +343,8 @@ TEST_F(InputFrames, DeleteAndModeKeysBelongToAFocusedTextField) {
 }
 
 TEST_F(InputFrames, ARefusedCtrlSIsShownAndKeepsTheLevelFile) {
-    char pattern[] = "/tmp/kx-ctrls-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path folder = pattern;
+    const OwnFolder own;
+    const fs::path folder = own.path();
     windowState::PName = folder.string();
     windowState::LName = "Main";
     const fs::path level = folder / "Levels" / "Main.json";
@@ -367,7 +367,6 @@ TEST_F(InputFrames, ARefusedCtrlSIsShownAndKeepsTheLevelFile) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in2), {}), old);
     g.saveFailures.clear();
     g.saveFailurePending = false;
-    fs::remove_all(folder);
 }
 
 TEST_F(InputFrames, EscapeClosesWindowsThenOpensTheStartMenu) {
@@ -420,9 +419,8 @@ TEST_F(InputFrames, ToggleKeysAndGizmoModes) {
 }
 
 TEST_F(InputFrames, CtrlSWritesTheLevelOncePerPress) {
-    char pattern[] = "/tmp/kx-ctrls-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path folder = pattern;
+    const OwnFolder own;
+    const fs::path folder = own.path();
     windowState::PName = folder.string();
     windowState::LName = "Main";
     windowState::Objects = {2, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -456,7 +454,6 @@ TEST_F(InputFrames, CtrlSWritesTheLevelOncePerPress) {
     in.s = true;
     Apply(in);
     EXPECT_TRUE(fs::exists(level));
-    fs::remove_all(folder);
 }
 
 TEST(PositionBox, ArgumentVectors) {

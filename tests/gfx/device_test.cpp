@@ -54,7 +54,7 @@ struct Constants {
 class DeviceTest : public GlWindowTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(w.Ok());
+        KX_REQUIRE_WINDOW(w);
         w.context->SetRenderTargets(*w.swapChain);
         const float clear[4] = {0, 0, 0, 1};
         w.context->ClearRenderTarget(clear);

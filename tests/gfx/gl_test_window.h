@@ -14,17 +14,24 @@
 #include <vector>
 
 #include "core/render/device_glue.h"
+#include "tests/harness/display_check.h"
 
 class GlTestWindow {
 public:
     explicit GlTestWindow(int width = 128, int height = 128) : width_(width), height_(height) {
-        if (glfwInit() != GLFW_TRUE) return;
+        if (glfwInit() != GLFW_TRUE) {
+            problem_ = "GLFW cannot start";
+            return;
+        }
         glfwWindowHint(GLFW_CLIENT_API, getGlfwClientApiHint());
         setDeviceWindowHints();
         glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
         window_ = glfwCreateWindow(width, height, "gfx test", nullptr, nullptr);
-        if (!window_) return;
-        createDeviceAndSwapChain(window_, device, context, swapChain);
+        if (!window_) {
+            problem_ = "no window for a GL 4.5 context";
+            return;
+        }
+        if (!createDeviceAndSwapChain(window_, device, context, swapChain) || !Ok()) problem_ = "no rendering device";
     }
     ~GlTestWindow() {
         swapChain.reset();
@@ -36,6 +43,8 @@ public:
         // exit could then no longer tell the driver's own allocations from ours.
     }
     bool Ok() const { return device && context && swapChain; }
+    // Why the window is not Ok().
+    const std::string& Problem() const { return problem_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
 
@@ -72,7 +81,11 @@ public:
 private:
     int width_, height_;
     GLFWwindow* window_ = nullptr;
+    std::string problem_;
 };
+
+// The window usable, or the test ended: skipped without a display, failed with why otherwise.
+#define KX_REQUIRE_WINDOW(window) KX_REQUIRE_DISPLAY((window).Ok(), (window).Problem())
 
 // Within tolerance on r, g and b.
 inline bool Near(const std::array<int, 4>& p, int r, int g, int b, int tolerance = 8) {

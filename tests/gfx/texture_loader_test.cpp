@@ -7,6 +7,7 @@
 #include "gfx/image_decode.h"
 #include "gfx/texture_loader.h"
 #include "tests/gfx/gl_test_window.h"
+#include "tests/harness/own_folder.h"
 
 namespace {
 
@@ -17,12 +18,6 @@ using namespace gfx;
 const uint8_t kPixels[8][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255},
                                {0, 0, 0},   {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
 
-fs::path OutDir() {
-    const fs::path dir = fs::path(std::getenv("KX_TEST_OUT") ? std::getenv("KX_TEST_OUT") : "/tmp") / "texture_loader";
-    fs::create_directories(dir);
-    return dir;
-}
-
 void WriteBytes(const fs::path& p, const std::vector<uint8_t>& bytes) {
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
@@ -32,15 +27,15 @@ std::vector<uint8_t> ReadBytes(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The 4x2 picture converted by ffmpeg into the file kind of the extension.
-fs::path Converted(const std::string& extension) {
-    const fs::path ppm = OutDir() / "source.ppm";
+// The 4x2 picture converted by ffmpeg into the file kind of the extension, in the test's folder.
+fs::path Converted(const OwnFolder& dir, const std::string& extension) {
+    const fs::path ppm = dir / "source.ppm";
     std::vector<uint8_t> bytes;
     const std::string header = "P6\n4 2\n255\n";
     bytes.assign(header.begin(), header.end());
     for (const auto& p : kPixels) bytes.insert(bytes.end(), p, p + 3);
     WriteBytes(ppm, bytes);
-    const fs::path out = OutDir() / ("picture." + extension);
+    const fs::path out = dir / ("picture." + extension);
     const std::string pixFmt = extension == "png" || extension == "tiff" ? " -pix_fmt rgba" : "";
     const std::string cmd = "ffmpeg -loglevel error -y -i '" + ppm.string() + "'" + pixFmt + " '" + out.string() + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
@@ -63,13 +58,16 @@ std::vector<uint8_t> DdsHeader(uint32_t width, uint32_t height, uint32_t mips, c
 }
 
 TEST(ImageDecode, FilesOfEveryKindGiveTheirPixels) {
+    const OwnFolder dir;
     for (const char* extension : {"png", "tiff", "bmp", "tga"}) {
-        std::vector<uint8_t> bytes = ReadBytes(Converted(extension));
+        std::vector<uint8_t> bytes = ReadBytes(Converted(dir, extension));
         DecodedImage image;
         ASSERT_TRUE(DecodeImage(bytes.data(), bytes.size(), {}, image)) << extension;
         EXPECT_EQ(image.format, TEX_FORMAT_RGBA8_UNORM);
         ASSERT_EQ(image.width, 4u) << extension;
         ASSERT_EQ(image.height, 2u) << extension;
+        ASSERT_FALSE(image.levels.empty()) << extension;
+        ASSERT_GE(image.data.size(), image.levels[0].offset + 8 * 4) << extension;
         for (int i = 0; i < 8; ++i) {
             const uint8_t* p = &image.data[image.levels[0].offset + size_t(i) * 4];
             EXPECT_TRUE(p[0] == kPixels[i][0] && p[1] == kPixels[i][1] && p[2] == kPixels[i][2] && p[3] == 255)
@@ -80,18 +78,20 @@ TEST(ImageDecode, FilesOfEveryKindGiveTheirPixels) {
 
 TEST(ImageDecode, JpegAndHdrFiles) {
     // JPEG is lossy: a uniform 16x16 red picture stays close to red.
-    const fs::path ppm = OutDir() / "red.ppm";
+    const OwnFolder dir;
+    const fs::path ppm = dir / "red.ppm";
     std::vector<uint8_t> bytes;
     const std::string header = "P6\n16 16\n255\n";
     bytes.assign(header.begin(), header.end());
     for (int i = 0; i < 256; ++i) bytes.insert(bytes.end(), {255, 0, 0});
     WriteBytes(ppm, bytes);
-    const fs::path jpg = OutDir() / "red.jpg";
+    const fs::path jpg = dir / "red.jpg";
     ASSERT_EQ(std::system(("ffmpeg -loglevel error -y -i '" + ppm.string() + "' '" + jpg.string() + "'").c_str()), 0);
     bytes = ReadBytes(jpg);
     DecodedImage image;
     ASSERT_TRUE(DecodeImage(bytes.data(), bytes.size(), {}, image));
     EXPECT_EQ(image.width, 16u);
+    ASSERT_GE(image.data.size(), 2u);
     EXPECT_GT(image.data[0], 230);
     EXPECT_LT(image.data[1], 30);
 
@@ -102,6 +102,7 @@ TEST(ImageDecode, JpegAndHdrFiles) {
     ASSERT_TRUE(DecodeImage(bytes.data(), bytes.size(), {}, image));
     ASSERT_EQ(image.format, TEX_FORMAT_RGBA32_FLOAT);
     float px[8];
+    ASSERT_GE(image.data.size(), sizeof px);
     std::memcpy(px, image.data.data(), sizeof px);
     EXPECT_FLOAT_EQ(px[0], 1.0f);
     EXPECT_FLOAT_EQ(px[4], 2.0f);
@@ -145,23 +146,26 @@ TEST(ImageDecode, DdsLevelsAndFormats) {
     for (size_t i = 0; i < 12; ++i) file.push_back(uint8_t(i * 7));
     DecodedImage image;
     ASSERT_TRUE(DecodeImage(file.data(), file.size(), {}, image));
+    ASSERT_GE(image.data.size(), 4u);
     EXPECT_EQ(std::vector<uint8_t>(image.data.begin(), image.data.begin() + 4), (std::vector<uint8_t>{14, 7, 0, 255}));
 }
 
 TEST(ImageDecode, HeadersAreCheckedBeforeAllocating) {
+    const OwnFolder dir;
     DecodeLimits small;
     small.maxDimension = 2;
     for (const char* extension : {"png", "tiff", "bmp", "tga"}) {
-        std::vector<uint8_t> bytes = ReadBytes(Converted(extension));
+        std::vector<uint8_t> bytes = ReadBytes(Converted(dir, extension));
         DecodedImage image;
         EXPECT_FALSE(DecodeImage(bytes.data(), bytes.size(), small, image)) << extension;  // 4 wide
         for (size_t cut : {size_t(0), size_t(8), bytes.size() / 2})
             EXPECT_FALSE(DecodeImage(bytes.data(), cut, {}, image)) << extension << " cut at " << cut;
     }
     // A PNG header claiming 100000 x 100000 pixels stops at the header.
-    std::vector<uint8_t> png = ReadBytes(Converted("png"));
+    std::vector<uint8_t> png = ReadBytes(Converted(dir, "png"));
     const uint8_t huge[8] = {0, 1, 0x86, 0xa0, 0, 1, 0x86, 0xa0};
-    std::memcpy(&png[16], huge, 8);
+    ASSERT_GE(png.size(), 16 + sizeof huge);
+    std::memcpy(&png[16], huge, sizeof huge);
     DecodedImage image;
     EXPECT_FALSE(DecodeImage(png.data(), png.size(), {}, image));
 }
@@ -169,10 +173,11 @@ TEST(ImageDecode, HeadersAreCheckedBeforeAllocating) {
 using TextureLoaderTest = GlWindowTest;
 
 TEST_F(TextureLoaderTest, FilesBecomeTexturesWithMipChains) {
-    ASSERT_TRUE(w.Ok());
+    KX_REQUIRE_WINDOW(w);
+    const OwnFolder dir;
     TextureLoadInfo info;
     info.IsSRGB = true;
-    RefPtr<Texture> tex = CreateTextureFromFile(Converted("png").c_str(), info, *w.device);
+    RefPtr<Texture> tex = CreateTextureFromFile(Converted(dir, "png").c_str(), info, *w.device);
     ASSERT_TRUE(tex);
     EXPECT_EQ(tex->GetDesc().Format, TEX_FORMAT_RGBA8_UNORM_SRGB);
     EXPECT_EQ(tex->GetDesc().MipLevels, 3u);  // 4x2, 2x1, 1x1
@@ -185,7 +190,7 @@ TEST_F(TextureLoaderTest, FilesBecomeTexturesWithMipChains) {
     // A BC1 block of solid colour 0 (red in RGB565) decodes to red.
     std::vector<uint8_t> dds = DdsHeader(4, 4, 1, {0x4, 0x31545844, 0, 0, 0, 0, 0});
     dds.insert(dds.end(), {0x00, 0xf8, 0x00, 0xf8, 0, 0, 0, 0});
-    const fs::path ddsPath = OutDir() / "red.dds";
+    const fs::path ddsPath = dir / "red.dds";
     WriteBytes(ddsPath, dds);
     info.IsSRGB = false;
     tex = CreateTextureFromFile(ddsPath.c_str(), info, *w.device);

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/harness/own_folder.h"
+
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 using SourceFile::ReadResult;
@@ -22,16 +24,8 @@ namespace {
 
 class SourceFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char folder[] = "/tmp/kx-source-file-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        dir_ = folder;
-        oldMask_ = umask(022);
-    }
-    void TearDown() override {
-        umask(oldMask_);
-        fs::remove_all(dir_);
-    }
+    void SetUp() override { oldMask_ = umask(022); }
+    void TearDown() override { umask(oldMask_); }
 
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
     static void Write(const std::string& path, const std::string& bytes) {
@@ -56,7 +50,8 @@ protected:
         return names;
     }
 
-    fs::path dir_;
+    OwnFolder own_;
+    fs::path dir_ = own_.path();
     mode_t oldMask_ = 0;
 };
 

@@ -30,6 +30,7 @@ class Events : public UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         document = Load(kButtons);
         ASSERT_NE(document, nullptr);
         Frame();

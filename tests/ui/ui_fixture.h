@@ -11,6 +11,7 @@
 #include <string>
 
 #include "gl_render_interface.h"
+#include "tests/harness/display_check.h"
 #include "ui/core.h"
 
 namespace uitest {
@@ -23,7 +24,7 @@ protected:
 
     void SetUp() override {
         render = std::make_unique<GLRenderInterface>(kWidth, kHeight);
-        ASSERT_TRUE(render->Ok()) << "no GL 3.3 context (is DISPLAY set?)";
+        KX_REQUIRE_DISPLAY(render->Ok(), "no GL 3.3 context");
         ui::SetRenderInterface(render.get());
         ASSERT_TRUE(ui::Initialise());
         ASSERT_TRUE(ui::LoadFontFace(kFont));

@@ -108,7 +108,6 @@ Doc Triangle() {
 
 class GltfImport : public ImportFolder {
 protected:
-    GltfImport() : ImportFolder("kx_gltf_import") {}
     bool Import(const std::string& name, const std::string& bytes, shapeProp& s) {
         return saveLoad::ImportMesh(Write(name, bytes), s);
     }
@@ -331,8 +330,10 @@ TEST_F(GltfImport, GlbChunksMustLieInsideTheFile) {
     Doc d = Triangle();
     std::string glb = d.Glb();
     uint32_t jsonLength;
+    ASSERT_GE(glb.size(), 16u);
     std::memcpy(&jsonLength, glb.data() + 12, 4);
     const size_t binHeader = 12 + 8 + jsonLength;
+    ASSERT_GE(glb.size(), binHeader + 4);
     // The binary chunk claims 8 bytes more than the file holds; the total length still fits.
     std::string longer = glb;
     uint32_t binLength;

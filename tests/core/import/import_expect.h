@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/scene/scene.h"
+#include "tests/harness/own_folder.h"
 
 // A shape with something in every field an import writes, to see that a failed import leaves it.
 inline shapeProp SentinelShape() {
@@ -46,15 +47,14 @@ inline void ExpectSentinel(const shapeProp& s) {
     EXPECT_EQ(s.activeSceneIndex, 4);
 }
 
-// A test whose files go into a folder of its own under the test temp folder.
+// A test whose files go into a folder of its own.
 class ImportFolder : public testing::Test {
 protected:
-    explicit ImportFolder(const char* name) : dir(std::filesystem::path(testing::TempDir()) / name) {}
-    void SetUp() override { std::filesystem::create_directories(dir); }
     std::string Write(const std::string& name, const std::string& bytes) {
         const auto path = dir / name;
         std::ofstream(path, std::ios::binary) << bytes;
         return path.string();
     }
-    std::filesystem::path dir;
+    OwnFolder own;
+    std::filesystem::path dir = own.path();
 };

@@ -170,10 +170,7 @@ TEST(ObjReader, BadTextsFail) {
     }
 }
 
-class ObjFile : public ImportFolder {
-protected:
-    ObjFile() : ImportFolder("kx_obj_import") {}
-};
+using ObjFile = ImportFolder;
 
 TEST_F(ObjFile, ExtensionDecidesAndTypeListGrows) {
     const std::string text = std::string(kQuad) + "f 1 2 3\n";

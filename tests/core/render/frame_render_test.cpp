@@ -10,6 +10,7 @@
 #include "runtime/animation/animation.h"
 #include "runtime/camera.h"
 #include "tests/gfx/gl_test_window.h"
+#include "tests/harness/own_folder.h"
 
 namespace {
 
@@ -64,12 +65,12 @@ protected:
         window = nullptr;
     }
     void SetUp() override {
-        ASSERT_TRUE(w.Ok());
+        KX_REQUIRE_WINDOW(w);
         ASSERT_NE(std::getenv("KX_BIN"), nullptr);
         windowState::shadowMap = 1024;
         windowState::ambientIntensity = 0.02f;
         windowState::currentShape = -1;
-        windowState::PName = fs::temp_directory_path().string();
+        windowState::PName = project.path().string();  // an empty project: no texture file is found
         pipeline::DirectionalShadowsEnabled = true;
         pipeline::s_Variant = pipeline::Variant::Editor;
         cam = CameraState{};
@@ -80,6 +81,8 @@ protected:
         pipeline::Shutdown();
         pipeline::s_Variant = pipeline::Variant::Editor;
     }
+
+    OwnFolder project;
 
     void Draw(const std::vector<shapeProp>& shapes, const std::vector<materialProp>& materials, const char* name) {
         if (!lit) {

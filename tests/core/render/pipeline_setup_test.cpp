@@ -7,6 +7,7 @@
 
 #include "core/render/pipeline.h"
 #include "tests/gfx/gl_test_window.h"
+#include "tests/harness/own_folder.h"
 
 namespace {
 
@@ -34,13 +35,9 @@ std::string Replace(std::string text, const std::string& from, const std::string
 class PipelineSetupTest : public GlWindowTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(w.Ok());
+        KX_REQUIRE_WINDOW(w);
         ASSERT_NE(std::getenv("KX_BIN"), nullptr);
         root = std::getenv("KX_BIN");
-        scratch = fs::path(std::getenv("KX_TEST_OUT") ? std::getenv("KX_TEST_OUT") : "/tmp") /
-                  ("pipeline_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(scratch);
-        fs::create_directories(scratch);
         windowState::shadowMap = 1024;
         windowState::PName = scratch.string();
     }
@@ -85,7 +82,9 @@ protected:
         w.context->Draw(6);
     }
 
-    fs::path root, scratch;
+    fs::path root;
+    OwnFolder own;
+    fs::path scratch = own.path();
     RefPtr<PipelineState> lit;
 };
 

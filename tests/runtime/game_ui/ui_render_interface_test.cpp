@@ -6,6 +6,7 @@
 
 #include "runtime/game_ui/ui_render_interface.h"
 #include "tests/gfx/gl_test_window.h"
+#include "tests/harness/own_folder.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ constexpr ui::ColourbPremultiplied kGreen{0, 255, 0, 255}, kWhite{255, 255, 255,
 class UiRenderInterface : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(window.Ok()) << "no GL 4.5 device (is DISPLAY set?)";
+        KX_REQUIRE_WINDOW(window);
         ASSERT_TRUE(render.Initialize(window.device.get(), window.context.get(),
                                       window.swapChain->GetDesc().ColorBufferFormat, 128, 128));
         Clear();
@@ -148,7 +149,8 @@ TEST_F(UiRenderInterface, ScissorIsClampedToTheSurface) {
 
 TEST_F(UiRenderInterface, ImageFilesLoadWithTheirSize) {
     // A 3 x 2 uncompressed true-colour TGA, rows from the top, all blue.
-    const std::string path = (std::filesystem::temp_directory_path() / "kx-ui-ri.tga").string();
+    const OwnFolder dir;
+    const std::string path = (dir / "blue.tga").string();
     {
         std::ofstream out(path, std::ios::binary);
         const unsigned char header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 2, 0, 32, 0x28};
@@ -163,7 +165,6 @@ TEST_F(UiRenderInterface, ImageFilesLoadWithTheirSize) {
     Draw(Quad(10, 10, 60, 40, kWhite), texture);
     EXPECT_TRUE(Near(window.Pixel(30, 20), 0, 0, 255));
     render.ReleaseTexture(texture);
-    std::filesystem::remove(path);
 
     ui::Vector2i untouched{7, 7};
     EXPECT_EQ(render.LoadTexture(untouched, "/nonexistent/image.png"), 0u);

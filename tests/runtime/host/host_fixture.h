@@ -10,6 +10,7 @@
 #include "runtime/camera.h"
 #include "runtime/host/host_context.h"
 #include "runtime/host/host_table.h"
+#include "tests/harness/display_check.h"
 
 inline shapeProp MakeShape(std::string name, float3 position, float3 rotation = {}, int32_t type = 0) {
     shapeProp s;
@@ -23,7 +24,7 @@ inline shapeProp MakeShape(std::string name, float3 position, float3 rotation = 
 class HostFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!glfwInit()) GTEST_SKIP() << "no display";
+        KX_REQUIRE_GLFW();
         glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
         glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
         window = glfwCreateWindow(64, 64, "host test", nullptr, nullptr);
