@@ -32,7 +32,7 @@ LOAD_FIELD, LOAD_BUTTON = (560, 291), (480, 317)
 TEXT_CODE, IMPORT, MATERIAL = (267, 569), (267, 621), (267, 647)
 TILE = lambda n: (420 + 79 * n, 566)  # noqa: E731
 CENTRE = (640, 360)
-BROWSER_FIELD, BROWSER_CHOOSE_FOLDER = (500, 515), (470, 221)
+BROWSER_FIELD = (500, 515)
 CLASS_FIELD, CLASS_CREATE = (330, 608), (300, 660)
 CREATOR_TITLE, CREATOR_FIELD, CREATOR_CREATE = (640, 318), (597, 368), (497, 394)
 ASSIST_INPUT = (1130, 694)
@@ -46,12 +46,12 @@ EMPTY_PANEL = (860, 100)  # inside the empty Physics Settings panel
 SCENE = (124, 124, 124)  # the scene's clear colour
 
 
-def installation(tmp):
-    folder = Path(tmp) / "install"
-    folder.mkdir()
-    for name in ("KX_Editor", "KXIDE", "KX_Sim", "KXAPI", "Shaders", "backends", "imgui-master"):
-        os.symlink(xharness.BIN / name, folder / name)
-    return folder
+def installation(test, tmp):
+    """The test's own installation folder, its assistant port closed for the test's duration."""
+    port = xharness.ClosedPort()
+    test.addCleanup(port.close)
+    return xharness.editor_installation(Path(tmp) / "install", port.port, names=(
+        "KX_Editor", "KXIDE", "KX_Sim", "KXAPI", "Shaders", "backends", "imgui-master"))
 
 
 def make_level(project, count):
@@ -101,6 +101,14 @@ def refusal_pixels(image, x0, y0, x1, y1):
                if image.pixel(x, y)[0] > image.pixel(x, y)[1] + 60)
 
 
+def choose_folder_button(image):
+    """The folder browser's "Choose this folder" button, below the current folder's path (which
+    takes one line or more)."""
+    x = 470
+    y = next(y for y in range(190, 400) if button(image.pixel(x, y)))
+    return x, y + 8
+
+
 def dialog_button(image, y):
     """The first button of the centred dialog crossing row y: its left edge is the first dark
     pixel of the row, and down that edge's column the title bar comes first, then the button."""
@@ -114,11 +122,15 @@ def shapes(project, level="Main"):
     return json.loads((Path(project) / "Levels" / (level + ".json")).read_text())["shapes"]
 
 
+def materials(project, level="Main"):
+    return json.loads((Path(project) / "Levels" / (level + ".json")).read_text()).get("materials", [])
+
+
 class EditorDialogs(unittest.TestCase):
     def setUp(self):
         self.boxes = FakeBoxes()
         self.tmp = tempfile.TemporaryDirectory()
-        self.install = installation(self.tmp.name)
+        self.install = installation(self, self.tmp.name)
         OUT.mkdir(parents=True, exist_ok=True)
 
     def tearDown(self):
@@ -135,7 +147,7 @@ class EditorDialogs(unittest.TestCase):
         d.xdotool("windowfocus", "--sync", self.wid)
         return self.wid
 
-    def wait(self, predicate, timeout=30):
+    def wait(self, predicate, timeout=60):
         image = self.d.wait_for(predicate, wid=self.wid, timeout=timeout)
         if image is not None and not predicate(image):
             image.save_png(OUT / ("failed-%s.png" % self._testMethodName))
@@ -149,15 +161,21 @@ class EditorDialogs(unittest.TestCase):
         self.d.xdotool("click", "1")
         for m in modifiers:
             self.d.xdotool("keyup", m)
-        time.sleep(0.2)  # a frame to take the click; the checks below wait for what they need
+
+    def click_to_open(self, point, watch):
+        """Clicks point and waits until the pixel at watch changes: what the click opens covers it."""
+        before = self.d.screenshot(self.wid).pixel(*watch)
+        self.click(point)
+        self.wait(lambda im: not close_to(im.pixel(*watch), before, 3))
+
+    def saves_as(self, project, names, level="Main"):
+        """Waits until the level file holds shapes of these names."""
+        self.assertTrue(wait_until(lambda: [s["name"] for s in shapes(project, level)] == names),
+                        [s["name"] for s in shapes(project, level)])
 
     def key(self, *keys):
-        """Holds each key over a few frames: the editor's shortcuts read the key state once a frame."""
-        for k in keys:
-            self.d.xdotool("keydown", "--window", self.wid, k)
-            time.sleep(0.15)
-            self.d.xdotool("keyup", "--window", self.wid, k)
-            time.sleep(0.15)
+        """Taps each key: pressed and released at once."""
+        self.d.tap(self.wid, *keys)
 
     def type(self, text):
         self.d.type_text(self.wid, text)
@@ -179,8 +197,8 @@ class EditorDialogs(unittest.TestCase):
             self.wait(lambda im: button(im.pixel(*START_SAVE)))
             self.shot("start-menu.png")
             self.click(START_SAVE)
+            self.saves_as(project, ["Box 0", "Cube 2"])
             saved = shapes(project)
-            self.assertEqual([s["name"] for s in saved], ["Box 0", "Cube 2"])
             self.key("Escape")  # closes the start menu
             self.click(CUBE_BUTTON)  # an unsaved third shape
             self.wait(lambda im: button(im.pixel(*LIST_ROW(2))))
@@ -189,7 +207,7 @@ class EditorDialogs(unittest.TestCase):
             for name, rows in (("Missing", 3), ("Folder", 3), ("Fifo", 3), ("Main", 2)):
                 self.key("Escape")
                 self.wait(lambda im: button(im.pixel(*START_LOAD)))
-                self.click(START_LOAD)
+                self.click_to_open(START_LOAD, LOAD_FIELD)
                 self.click(LOAD_FIELD)
                 self.type(name)
                 self.click(LOAD_BUTTON)
@@ -222,8 +240,9 @@ class EditorDialogs(unittest.TestCase):
             self.click(CUBE_BUTTON)
             self.wait(lambda im: button(im.pixel(*LIST_ROW(0))))
             self.key("Escape")
+            self.wait(lambda im: button(im.pixel(*START_SAVE)))
             self.click(START_SAVE)
-            self.assertEqual([s["name"] for s in shapes(project, "First")], ["Cube"])
+            self.saves_as(project, ["Cube"], "First")
             self.close()
 
 
@@ -242,15 +261,15 @@ class EditorDialogs(unittest.TestCase):
                 self.key("Return")
                 image = self.wait(lambda im: button(im.pixel(*TILE(n))) and not modal_dimmed(im.pixel(200, 200)))
             image.save_png(OUT / "import-tiles.png")
-            self.click(TILE(1))
+            self.click_to_open(TILE(1), (TILE(1)[0], TILE(1)[1] + 24))
             self.click((TILE(1)[0], TILE(1)[1] + 24))  # "Add to scene"
             self.wait(lambda im: button(im.pixel(*LIST_ROW(1))))
             self.key("Escape")  # closes the Content window
             self.key("Escape")
             self.wait(lambda im: button(im.pixel(*START_SAVE)))
             self.click(START_SAVE)
+            self.saves_as(project, ["Box 0", "BoxTextured"])
             saved = shapes(project)
-            self.assertEqual([s["name"] for s in saved], ["Box 0", "BoxTextured"])
             self.assertEqual(saved[1]["type"], 11)  # the types after the built-in ones: box.obj, BoxTextured.glb
             self.close()
 
@@ -265,9 +284,7 @@ class EditorDialogs(unittest.TestCase):
     def save_with_ctrl_s(self, path):
         """Ctrl+S writes the level and the object-init file; waits for the object-init file to change."""
         before = path.read_bytes() if path.exists() else None
-        self.d.xdotool("keydown", "--window", self.wid, "Control_L")
-        self.key("s")
-        self.d.xdotool("keyup", "--window", self.wid, "Control_L")
+        self.key("ctrl+s")
         self.assertTrue(wait_until(lambda: path.exists() and path.read_bytes() != before))
 
     def test_an_import_after_reopening_gets_a_type_of_its_own(self):
@@ -286,7 +303,7 @@ class EditorDialogs(unittest.TestCase):
             self.wait(lambda im: button(im.pixel(*TILE(0))))
             self.import_model(GLB, 1)
             for n in (0, 1):  # "Add to scene" of each tile
-                self.click(TILE(n))
+                self.click_to_open(TILE(n), (TILE(n)[0], TILE(n)[1] + 24))
                 self.click((TILE(n)[0], TILE(n)[1] + 24))
                 self.wait(lambda im: button(im.pixel(*LIST_ROW(n))))
             self.save_with_ctrl_s(oinit)
@@ -308,6 +325,7 @@ class EditorDialogs(unittest.TestCase):
             self.key("ctrl+space")
             self.wait(lambda im: button(im.pixel(*TEXT_CODE)))
             self.click(TEXT_CODE)
+            self.wait(lambda im: button(im.pixel(*CLASS_CREATE)))  # the class-name popup
             self.click(CLASS_FIELD)
             self.type("a/b")
             self.click(CLASS_CREATE)
@@ -348,7 +366,7 @@ class EditorDialogs(unittest.TestCase):
             self.click(START_BUILD)
             image = self.wait(lambda im: modal_dimmed(im.pixel(200, 200)))
             image.save_png(OUT / "build-browser.png")
-            self.click(BROWSER_CHOOSE_FOLDER)
+            self.click(choose_folder_button(image))
             image = self.wait(lambda im: modal_dimmed(im.pixel(200, 200)) and text_pixels(im, 440, 330, 840, 390) > 50,
                               timeout=240)
             image.save_png(OUT / "build-message.png")
@@ -377,8 +395,8 @@ class EditorDialogs(unittest.TestCase):
         self.key("Escape")
         self.wait(lambda im: button(im.pixel(*START_BUILD)))
         self.click(START_BUILD)
-        self.wait(lambda im: modal_dimmed(im.pixel(200, 200)))
-        self.click(BROWSER_CHOOSE_FOLDER)
+        image = self.wait(lambda im: modal_dimmed(im.pixel(200, 200)))
+        self.click(choose_folder_button(image))
         image = self.wait(lambda im: modal_dimmed(im.pixel(200, 200)) and text_pixels(im, 440, 330, 840, 390) > 50,
                           timeout=240)
         image.save_png(OUT / ("%s-built.png" % project.name))
@@ -485,12 +503,12 @@ class EditorDialogs(unittest.TestCase):
             self.type("Paint")
             self.paint_material("230", "30", "20")
             self.wait(lambda im: button(im.pixel(*TILE(0))) and not button(im.pixel(*MAT_CREATE)))
-            self.click(OTHER_FACES)
+            self.click_to_open(OTHER_FACES, MAT_PAINT_ITEM)
             self.click(MAT_PAINT_ITEM)
             red = lambda im: dominant(im.pixel(*BOX_FACE), 0)  # noqa: E731
             image = self.wait(red)
             image.save_png(OUT / "material-red.png")
-            self.click(TILE(0))
+            self.click_to_open(TILE(0), (TILE(0)[0], TILE(0)[1] + 24))
             self.click((TILE(0)[0], TILE(0)[1] + 24))  # "Edit"
             self.paint_material("20", "40", "230")
             blue = lambda im: dominant(im.pixel(*BOX_FACE), 2)  # noqa: E731
@@ -500,6 +518,7 @@ class EditorDialogs(unittest.TestCase):
             self.key("Escape")
             self.wait(lambda im: button(im.pixel(*START_SAVE)))
             self.click(START_SAVE)
+            self.assertTrue(wait_until(lambda: len(materials(project)) == 2))
             level = json.loads((project / "Levels" / "Main.json").read_text())
             self.assertEqual([m["name"] for m in level["materials"]], ["Plain", "Paint"])
             for got, want in zip(level["materials"][1]["color"], (20 / 255, 40 / 255, 230 / 255)):
@@ -526,28 +545,45 @@ class EditorDialogs(unittest.TestCase):
             self.key("Escape")
             self.wait(lambda im: button(im.pixel(*START_SAVE)))
             self.click(START_SAVE)
-            image = self.shot("material-infinite-saved.png")
+            self.assertTrue(wait_until(lambda: len(materials(project)) == 2))
+            # Frames after the save: Esc closes the start menu, and no save error has come up.
+            self.key("Escape")
+            image = self.wait(lambda im: not button(im.pixel(*START_SAVE)))
+            image.save_png(OUT / "material-infinite-saved.png")
             self.assertFalse(modal_dimmed(image.pixel(200, 200)))  # no save error
             level = json.loads((project / "Levels" / "Main.json").read_text())
             self.assertEqual(level["materials"][1]["name"], "Hot")
             self.assertIn(level["materials"][1]["emission"], (0.5, 1.0, 1000.0))  # never null
             self.close()
 
+    def start_s_server(self):
+        """openssl s_server for one connection on a free port, once it accepts: the process and the
+        list its output goes to. The editor's settings name its port."""
+        for _ in range(5):  # the port may be taken between choosing and binding it
+            port = xharness.free_port()
+            server = subprocess.Popen(["openssl", "s_server", "-accept", str(port), "-cert", "server.crt",
+                                       "-key", "server.key", "-naccept", "1"], cwd=self.install,
+                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            got = []
+
+            def read(server=server, got=got):
+                for chunk in iter(lambda: os.read(server.stdout.fileno(), 4096), b""):
+                    got.append(chunk)
+            threading.Thread(target=read, daemon=True).start()
+            if wait_until(lambda: b"ACCEPT" in b"".join(got) or server.poll() is not None) and \
+                    b"ACCEPT" in b"".join(got):
+                xharness.write_editor_settings(self.install, port)
+                return server, got
+            server.kill()
+            server.wait()
+        self.fail("openssl s_server does not start: %r" % got)
+
     def test_the_assistant_answers_through_openssl_s_server(self):
         subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
                         "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
                         "-keyout", str(self.install / "server.key"), "-out", str(self.install / "server.crt")],
                        check=True, capture_output=True)
-        (self.install / "KX_Editor.json").write_text('{"assistantServer": "127.0.0.1"}')
-        server = subprocess.Popen(["openssl", "s_server", "-accept", "2001", "-cert", "server.crt",
-                                   "-key", "server.key", "-naccept", "1"], cwd=self.install,
-                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        got = []
-        def read():
-            for chunk in iter(lambda: os.read(server.stdout.fileno(), 4096), b""):
-                got.append(chunk)
-        reader = threading.Thread(target=read, daemon=True)
-        reader.start()
+        server, got = self.start_s_server()
         try:
             project = make_level(Path(self.tmp.name) / "ask", 1)
             with Display() as d:

@@ -6,13 +6,12 @@ import os
 import shutil
 import stat
 import tempfile
-import time
 import unittest
 from pathlib import Path
 
 import xharness
 from xharness import Display, FakeBoxes, close_to
-from editor_dialogs_test import (BROWSER_CHOOSE_FOLDER, START_BUILD, START_SAVE, TITLE, button, installation,
+from editor_dialogs_test import (START_BUILD, START_SAVE, TITLE, button, choose_folder_button, installation,
                                  make_level, modal_dimmed, panel, text_pixels, wait_until)
 from package_build_test import GREETER
 
@@ -47,7 +46,7 @@ class EditorPackage(unittest.TestCase):
         self.boxes = FakeBoxes()
         self.tmp = tempfile.TemporaryDirectory()
         self.root = Path(self.tmp.name)
-        self.install = installation(self.tmp.name)
+        self.install = installation(self, self.tmp.name)
         OUT.mkdir(parents=True, exist_ok=True)
 
     def tearDown(self):
@@ -70,16 +69,14 @@ class EditorPackage(unittest.TestCase):
         d.xdotool("windowfocus", "--sync", self.wid)
         if before:
             before()
-        d.xdotool("keydown", "--window", self.wid, "Escape")
-        time.sleep(0.15)
-        d.xdotool("keyup", "--window", self.wid, "Escape")
+        d.tap(self.wid, "Escape")
         self.wait(lambda im: button(im.pixel(*START_BUILD)))
         self.click(START_BUILD)
-        self.wait(lambda im: modal_dimmed(im.pixel(200, 200)))
-        self.click(BROWSER_CHOOSE_FOLDER)
+        image = self.wait(lambda im: modal_dimmed(im.pixel(200, 200)))
+        self.click(choose_folder_button(image))
         return project.parent / "Build" / project.name
 
-    def wait(self, predicate, timeout=30):
+    def wait(self, predicate, timeout=60):
         image = self.d.wait_for(predicate, wid=self.wid, timeout=timeout)
         if image is not None and not predicate(image):
             image.save_png(OUT / ("failed-%s.png" % self._testMethodName))
@@ -89,7 +86,6 @@ class EditorPackage(unittest.TestCase):
     def click(self, point):
         self.d.xdotool("mousemove", "--window", self.wid, *point)
         self.d.xdotool("click", "1")
-        time.sleep(0.2)
 
     def wait_for_build_message(self, name):
         image = self.wait(lambda im: modal_dimmed(im.pixel(200, 200)) and text_pixels(im, 440, 330, 840, 390) > 50,

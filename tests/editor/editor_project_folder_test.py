@@ -20,7 +20,7 @@ class ProjectFolderForms(unittest.TestCase):
         self.boxes = FakeBoxes()
         self.tmp = tempfile.TemporaryDirectory()
         self.root = Path(os.path.realpath(self.tmp.name))
-        self.install = installation(self.root)
+        self.install = installation(self, self.root)
         OUT.mkdir(parents=True, exist_ok=True)
 
     def tearDown(self):

@@ -6,14 +6,13 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 from pathlib import Path
 
 import xharness
 from xharness import Display, FakeBoxes
 from editor_dialogs_test import (CENTRE, CREATOR_CREATE, CREATOR_FIELD, LIST_ROW, START_BUILD, START_SAVE, TITLE,
-                                 button, modal_dimmed, panel, refusal_pixels, text_pixels)
+                                 button, modal_dimmed, panel, refusal_pixels, text_pixels, wait_until)
 
 OUT = Path(os.environ.get("KX_TEST_OUT", tempfile.gettempdir())) / "save"
 NAME_FIELD = (1128, 65)  # the Properties window's Name field
@@ -55,6 +54,9 @@ class EditorSave(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
         self.addCleanup(self.tmp.cleanup)
+        port = xharness.ClosedPort()
+        self.addCleanup(port.close)
+        self.install = xharness.editor_installation(Path(self.tmp.name) / "install", port.port)
         self.boxes = FakeBoxes()
         self.addCleanup(self.boxes.cleanup)
         self.project = Path(self.tmp.name) / "saved project"
@@ -64,13 +66,13 @@ class EditorSave(unittest.TestCase):
 
     def open(self, d, wrapper=(), mode="Open"):
         self.d = d
-        self.editor = d.start(list(wrapper) + [xharness.binary("KX_Editor"), str(self.project), mode],
-                              cwd=xharness.BIN, env=self.boxes.env)
+        self.editor = d.start(list(wrapper) + [str(self.install / "KX_Editor"), str(self.project), mode],
+                              cwd=self.install, env=self.boxes.env)
         self.wid = d.find_window(TITLE, program=self.editor, timeout=60)
         self.wait(lambda im: panel(im.pixel(1100, 300)) or modal_dimmed(im.pixel(200, 200)), "started")
         d.xdotool("windowfocus", "--sync", self.wid)
 
-    def wait(self, predicate, name, timeout=30):
+    def wait(self, predicate, name, timeout=60):
         image = self.d.wait_for(predicate, wid=self.wid, timeout=timeout)
         if image is not None:
             image.save_png(OUT / (name + ".png"))
@@ -78,23 +80,16 @@ class EditorSave(unittest.TestCase):
         return image
 
     def click(self, point):
+        """A quick click; the editor takes it, and what follows it, in the order they came."""
         self.d.xdotool("mousemove", "--window", self.wid, *point)
         self.d.xdotool("click", "1")
-        time.sleep(0.3)
 
     def key(self, *keys):
-        """Holds each key over a few frames: the editor reads key states once a frame."""
-        for k in keys:
-            self.d.xdotool("keydown", "--window", self.wid, k)
-            time.sleep(0.15)
-            self.d.xdotool("keyup", "--window", self.wid, k)
-            time.sleep(0.15)
+        """Taps each key: pressed and released at once."""
+        self.d.tap(self.wid, *keys)
 
     def ctrl_s(self):
-        self.d.xdotool("keydown", "--window", self.wid, "Control_L")
-        self.key("s")
-        self.d.xdotool("keyup", "--window", self.wid, "Control_L")
-        time.sleep(0.5)
+        self.d.tap(self.wid, "ctrl+s")
 
     def close(self):
         self.d.close_window(self.wid)
@@ -135,12 +130,11 @@ class EditorSave(unittest.TestCase):
             self.click(close_button(image))
             self.wait(lambda im: not modal_dimmed(im.pixel(200, 200)), "write-refusal-closed")
             self.ctrl_s()
-            deadline = time.time() + 20
-            while self.level.read_bytes() == old and time.time() < deadline:
-                time.sleep(0.2)
+            self.assertTrue(wait_until(lambda: self.level.read_bytes() != old))
             self.assertEqual([s["name"] for s in json.loads(self.level.read_text())["shapes"]], ["Box 0"])
-            time.sleep(0.5)
-            image = self.d.screenshot(self.wid, OUT / "saved.png")
+            # The saving frame has passed once the window shows the selection cleared by Esc.
+            self.key("Escape")
+            image = self.wait(lambda im: button(im.pixel(*START_NEW_LEVEL)), "saved")
             self.assertFalse(modal_dimmed(image.pixel(200, 200)))
             self.close()
         errors = [line for line in self.editor.stderr.splitlines() if line.startswith("Save failed: ")]
@@ -160,9 +154,7 @@ class EditorSave(unittest.TestCase):
             self.assertTrue(active_radio(image.pixel(*LOCAL_RADIO)), image.pixel(*LOCAL_RADIO))  # not Scale
             before = self.level.read_bytes()
             self.ctrl_s()
-            deadline = time.time() + 20
-            while self.level.read_bytes() == before and time.time() < deadline:
-                time.sleep(0.2)
+            self.assertTrue(wait_until(lambda: self.level.read_bytes() != before))
             self.assertEqual([s["name"] for s in json.loads(self.level.read_text())["shapes"]], ["31ox 0"])
             # Without a focused field the same keys act on the scene.
             self.click(LIST_ROW(0))

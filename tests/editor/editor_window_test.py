@@ -22,16 +22,6 @@ POS_X_FIELD = (1100, 178)
 LEVEL_CREATOR_TITLE = (640, 318)
 
 
-def installation(tmp):
-    """A private installation folder: the editor and its resources linked from bin/, so a test
-    can give it its own settings file."""
-    folder = Path(tmp) / "install"
-    folder.mkdir()
-    for name in ("KX_Editor", "Shaders", "backends"):
-        os.symlink(xharness.BIN / name, folder / name)
-    return folder
-
-
 def make_level(project, count):
     subprocess.run([str(xharness.TOOLS / "kx_make_level"), str(project), "Main", str(count)], check=True)
     return Path(project)
@@ -70,11 +60,13 @@ class EditorWindow(unittest.TestCase):
     def setUp(self):
         self.boxes = FakeBoxes()
         self.tmp = tempfile.TemporaryDirectory()
-        self.install = installation(self.tmp.name)
+        self.port = xharness.ClosedPort()
+        self.install = xharness.editor_installation(Path(self.tmp.name) / "install", self.port.port)
 
     def tearDown(self):
         self.boxes.cleanup()
         self.tmp.cleanup()
+        self.port.close()
 
     def start(self, d, *args):
         return d.start([str(self.install / "KX_Editor"), *map(str, args)], cwd=self.install, env=self.boxes.env)
@@ -202,15 +194,14 @@ class EditorWindow(unittest.TestCase):
         self.assertEqual(self.boxes.calls(), [])
 
     def test_unreachable_assistant_shows_the_error_window_without_holding_start_up(self):
-        (self.install / "KX_Editor.json").write_text('{"assistantServer": "127.0.0.1"}')
         # A trust anchor, so the client gets as far as connecting.
         subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
                         "-subj", "/CN=127.0.0.1", "-keyout", str(self.install / "server.key"),
                         "-out", str(self.install / "server.crt")], check=True, capture_output=True)
         listener = socket.socket()
-        listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        listener.bind(("127.0.0.1", 2001))
+        listener.bind(("127.0.0.1", 0))
         listener.listen(1)
+        xharness.write_editor_settings(self.install, listener.getsockname()[1])
         project = make_level(Path(self.tmp.name) / "assist", 0)
         with Display() as d:
             editor = self.start(d, project, "Open")
@@ -238,7 +229,7 @@ class EditorWindow(unittest.TestCase):
             self.assertTrue(panel(image.pixel(*ERROR_WINDOW)), image.pixel(*ERROR_WINDOW))
             self.close(d, editor, wid)
 
-    def test_default_settings_reach_no_server_and_show_the_error_window(self):
+    def test_a_port_without_a_server_shows_the_error_window(self):
         project = make_level(Path(self.tmp.name) / "plain", 0)
         with Display() as d:
             editor, wid = self.open(d, project)

@@ -12,6 +12,7 @@ import json
 import os
 import shutil
 import signal
+import socket
 import subprocess
 import tempfile
 import time
@@ -215,7 +216,7 @@ class Display:
             image.save_png(path)
         return image
 
-    def wait_for(self, predicate, timeout=20, interval=0.2, wid=None):
+    def wait_for(self, predicate, timeout=60, interval=0.2, wid=None):
         """Takes screenshots until predicate(image) holds; returns the last image."""
         deadline = time.time() + timeout
         image = None
@@ -231,6 +232,21 @@ class Display:
 
     def key(self, wid, *keys):
         self.xdotool("key", "--window", wid, *keys)
+
+    def tap(self, wid, *keys):
+        """Presses and releases each key at once, as a quick tap: far shorter than a slow frame.
+        A key may be a chord such as "ctrl+s": its keys go down in order and up the other way."""
+        for key in keys:
+            parts = [{"ctrl": "Control_L", "shift": "Shift_L"}.get(p, p) for p in key.split("+")]
+            steps = [["keydown", "--window", wid, p] for p in parts]
+            steps += [["keyup", "--window", wid, p] for p in reversed(parts)]
+            self.xdotool(*[arg for step in steps for arg in step])
+
+    def pointer(self):
+        """The pointer's position on the screen."""
+        out = self.xdotool("getmouselocation", "--shell")
+        values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+        return int(values["X"]), int(values["Y"])
 
     def type_text(self, wid, text):
         self.xdotool("type", "--window", wid, "--delay", "20", text)
@@ -328,6 +344,56 @@ def put_stand_in(path, kind, good=b"", limit=0):
         os.truncate(path, limit + 1)
     else:
         path.write_bytes(kind)
+
+
+class ClosedPort:
+    """A loopback port of the test's own on which nothing listens: held bound but not listening, so
+    a connection to it is refused at once and no other program can take it while the test runs."""
+
+    def __init__(self):
+        self.socket = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.socket.bind(("127.0.0.1", 0))
+        self.port = self.socket.getsockname()[1]
+
+    def close(self):
+        self.socket.close()
+
+
+def free_port():
+    """A loopback port that was free a moment ago (for a peer that binds it itself)."""
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+EDITOR_PROGRAMS = ("KX_Editor", "Shaders", "backends")
+
+
+def write_editor_settings(folder, port, server="127.0.0.1"):
+    """The editor's settings file in folder (its installation or working folder): the assistant
+    server and port."""
+    settings = {"assistantServer": server, "assistantPort": str(port)}
+    (Path(folder) / "KX_Editor.json").write_text(json.dumps(settings))
+
+
+def editor_installation(folder, port, names=EDITOR_PROGRAMS):
+    """A private installation folder: the named programs and resources linked from bin/, and
+    settings of its own that send the assistant connection to the port (a ClosedPort or a
+    peer of the test's own), so that no two tests or test runs share one. The editor is a hard
+    link where the file system allows it: it then takes the folder for its installation and
+    finds the settings there from any working directory."""
+    folder = Path(folder)
+    folder.mkdir(parents=True)
+    for name in names:
+        if name == "KX_Editor":
+            try:
+                os.link(BIN / name, folder / name)
+                continue
+            except OSError:
+                pass  # another file system: a symbolic link, whose settings count from the folder only
+        os.symlink(BIN / name, folder / name)
+    write_editor_settings(folder, port)
+    return folder
 
 
 def make_project(path, level="Main"):

@@ -103,6 +103,10 @@ class Installed(unittest.TestCase):
 
     def test_editor_starts_on_a_project_anywhere_and_opens_the_installed_script_editor(self):
         project = make_demo(self.work / "game")
+        # The editor reads its settings from its working folder first: an assistant port of the test's own.
+        port = xharness.ClosedPort()
+        self.addCleanup(port.close)
+        xharness.write_editor_settings(project, port.port)
         with Display() as d:
             editor = d.start([str(self.prefix / "bin" / "KX_Editor"), str(project), "Open"], cwd=project,
                              env=self.boxes.env)
@@ -112,17 +116,16 @@ class Installed(unittest.TestCase):
             image.save_png(OUT / "installed-editor.png")
             self.assertTrue(panel(image), self.boxes.calls())
             d.xdotool("windowfocus", "--sync", wid)
-            # The editor reads the keys' state once a frame: held over a few frames.
-            d.xdotool("keydown", "--window", wid, "ctrl+space")
-            time.sleep(0.15)
-            d.xdotool("keyup", "--window", wid, "ctrl+space")
-            time.sleep(0.3)
+            d.tap(wid, "ctrl+space")  # the Content window
+            def blue(point):
+                return lambda im: im.pixel(*point)[2] > im.pixel(*point)[0] + 25
+            d.wait_for(blue(TEXT_CODE), wid=wid)
 
             def click(point):
                 d.xdotool("mousemove", "--window", wid, *point)
                 d.xdotool("click", "1")
-                time.sleep(0.3)
             click(TEXT_CODE)
+            d.wait_for(blue(CLASS_CREATE), wid=wid)  # the class-name popup
             click(CLASS_FIELD)
             d.type_text(wid, "Mover")
             click(CLASS_CREATE)

@@ -103,8 +103,10 @@ class ColourOnlyMaterial(unittest.TestCase):
                 self.assertEqual(sim.stderr.splitlines(),
                                  ["Failed to load material texture: Textures/missing.png"])
 
-                editor = d.start([xharness.binary("KX_Editor"), str(project), "Open"], cwd=xharness.BIN,
-                                 env=boxes.env)
+                port = xharness.ClosedPort()  # the assistant port of this test's own
+                self.addCleanup(port.close)
+                install = xharness.editor_installation(Path(tmp) / "install", port.port)
+                editor = d.start([str(install / "KX_Editor"), str(project), "Open"], cwd=install, env=boxes.env)
                 wid = d.find_window("Kelvara Engine™ 3D", program=editor, timeout=60)
                 image = d.wait_for(lambda im: bounds(im, lambda p: near(p, LIT, 6)) is not None, wid=wid)
                 d.close_window(wid)
