@@ -6,7 +6,6 @@ import os
 import re
 import subprocess
 import tempfile
-import time
 import unittest
 from pathlib import Path
 
@@ -68,8 +67,12 @@ class ReadmeModule(unittest.TestCase):
                 sim = d.start([str(prefix / "bin" / "KX_Sim")], cwd=project, env=boxes.env)
                 wid = d.find_window("Kelvara Engine™", program=sim, timeout=60)
                 first = d.wait_for(lambda im: green_rows(im)[1] > 100, wid=wid, timeout=60)
-                time.sleep(2)
-                second = d.screenshot(wid, OUT / "readme-module.png")
+                y0, n0 = green_rows(first)
+                self.assertGreater(n0, 100, "the crate is not shown")
+                # The module moves the crate up frame by frame.
+                second = d.wait_for(lambda im: green_rows(im)[1] > 100 and green_rows(im)[0] < y0 - 10, wid=wid,
+                                    timeout=60)
+                second.save_png(OUT / "readme-module.png")
                 d.close_window(wid)
                 self.assertEqual(sim.wait(timeout=30), 0, sim.stderr)
             self.assertNotIn("Failed to load user module", sim.stderr)

@@ -1,6 +1,7 @@
 """KX_Sim crashing inside a user module: one report, status 1, nothing of the module after it,
 and children that start with default signal handling."""
 import os
+import platform
 import shutil
 import tempfile
 import time
@@ -25,6 +26,22 @@ while IFS= read -r line; do
 done < /proc/self/status > "$out.tmp"
 mv "$out.tmp" "$out-signals"
 """
+
+
+# pause(2) as the kernel counts it: its own call on x86-64, rt_sigsuspend where there is none.
+PAUSE_CALLS = {"x86_64": ("34", "130"), "aarch64": ("133",)}.get(platform.machine(), ())
+
+
+def threads_in_pause(pid):
+    """How many threads of the process wait in pause(2), and how many it has."""
+    tasks = list(Path("/proc/%d/task" % pid).iterdir())
+    waiting = 0
+    for task in tasks:
+        try:
+            waiting += (task / "syscall").read_text().split(" ", 1)[0] in PAUSE_CALLS
+        except OSError:
+            pass
+    return waiting, len(tasks)
 
 
 def wait_until(predicate, timeout=30):
@@ -67,12 +84,16 @@ class PlayerCrash(unittest.TestCase):
             # The box has written its whole record line once the record ends with a newline.
             record = self.boxes.record
             self.assertTrue(wait_until(lambda: record.exists() and record.read_text().endswith("\n")), sim.stderr)
-            # While the box is open, closing the game window changes nothing, and the module
-            # is not called any more.
+            # While the box is open every other thread, the frame loop's among them, is held in
+            # pause(2): closing the game window changes nothing, and the module is not called any more.
+            def parked():
+                waiting, threads = threads_in_pause(sim.proc.pid)
+                return threads > 1 and waiting == threads - 1
+            self.assertTrue(wait_until(parked), threads_in_pause(sim.proc.pid))
             updates = self.updates_after_crash()
             d.close_window(wid)
-            time.sleep(1.5)
             self.assertTrue(sim.running())
+            self.assertTrue(parked(), threads_in_pause(sim.proc.pid))
             self.assertEqual(self.updates_after_crash(), updates)
             self.assertLessEqual(updates, 1)
             self.assertFalse((self.project / "shutdown-ran").exists())
@@ -109,9 +130,10 @@ class PlayerCrash(unittest.TestCase):
         with Display() as d:
             sim, _ = self.start(d, "locked")
             status = sim.wait(timeout=60)
-        if (self.project / "holder-blocked").read_text() == "sanitizer\n":
-            self.skipTest("the sanitizer's allocator cannot be held by malloc_stats")
-        self.assertEqual((self.project / "holder-blocked").read_text(), "1\n")
+        # A sanitizer's allocator has no lock that malloc_stats holds: there the module crashes
+        # without one, and the report must come all the same.
+        sanitized = os.environ.get("KX_SANITIZED") == "1"
+        self.assertEqual((self.project / "holder-blocked").read_text(), "sanitizer\n" if sanitized else "1\n")
         self.assertEqual(status, 1)
         self.assertIn(SEGV_LINE, sim.stderr)
         self.assertEqual(self.boxes.calls(), [SEGV_BOX])

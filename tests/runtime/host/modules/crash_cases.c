@@ -33,17 +33,16 @@ static atomic_int go;
 static atomic_int holderTid;
 static int updatesAfterCrash;
 
-/* Files are written with plain system calls (the allocator may be locked), and renamed into place
- * so that the test never reads one half written. */
+/* Files are written with plain system calls (the allocator may be locked), whole or not at all: a
+ * thread stopped by the crash between the write and the rename leaves the previous file. */
 static void WriteFile(const char* name, const char* text) {
-    char part[256] = "";
-    if (strlen(name) + 6 > sizeof part) return;
-    strcat(strcpy(part, name), ".part");
-    int fd = open(part, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    char partial[256];
+    snprintf(partial, sizeof partial, "%s.partial", name);
+    int fd = open(partial, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) return;
     (void)!write(fd, text, strlen(text));
     close(fd);
-    rename(part, name);
+    rename(partial, name);
 }
 
 static void Nap(void) {
