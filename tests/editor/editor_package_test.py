@@ -204,9 +204,11 @@ class EditorPackage(unittest.TestCase):
             self.assertEqual(self.editor.wait(timeout=60), 0, self.editor.stderr)
         log = project / "Build" / "KXAPI" / "Main.log"
         self.assertRegex(log.read_text(), str(project / "Code" / "Main.cpp") + r":3:\d+: error: ")
-        # The sentence, the compiler's line and the log's path, each wrapped over two rows; the
-        # sentence alone takes two.
-        self.assertEqual(rows, 6, "rows of text in the Build Message")
+        # The sentence and the compiler's line, each wrapped over two rows, then the log's path
+        # line, as many rows as its length takes (59 characters a row; a break at a word's end may
+        # cost one more): the test's temporary folder sets that length.
+        path_rows = -(-len("Полный журнал сборки: " + str(log)) // 59)
+        self.assertIn(rows, (4 + path_rows, 5 + path_rows), "rows of text in the Build Message")
         self.assertFalse((project.parent / "Build" / "Broken").exists(), "a failed first build leaves no package")
 
 
