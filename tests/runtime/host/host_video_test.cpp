@@ -45,11 +45,11 @@ protected:
     // Frames of the player at 30 per second until `done` holds; a decoder that never gets there fails the
     // test after a minute instead of hanging it.
     template <class Done>
-    void PlayUntil(Done done) {
+    void PlayUntil(Done done, float frameTime = kVideoFrameTime) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!done()) {
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the video never got there";
-            UpdateVideos(&ctx, kVideoFrameTime);
+            UpdateVideos(&ctx, frameTime);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
@@ -115,10 +115,14 @@ TEST_F(HostVideo, FramesReachTheElementAndTheFolderGoesAtTheEnd) {
     const fs::path folder = video.frameDir;
     EXPECT_TRUE(fs::is_directory(folder));
     std::vector<std::string> seen;
-    PlayUntil([&] {
-        if (seen.empty() ? !Src("screen").empty() : Src("screen") != seen.back()) seen.push_back(Src("screen"));
-        return !video.playing;
-    });
+    // Half a video frame a step: a frame that waited for a slow decoder is followed by the next one
+    // a step later, so each file is seen (with whole frame steps two may come in one step).
+    PlayUntil(
+        [&] {
+            if (seen.empty() ? !Src("screen").empty() : Src("screen") != seen.back()) seen.push_back(Src("screen"));
+            return !video.playing;
+        },
+        kVideoFrameTime / 2);
     ASSERT_GT(seen.size(), 1u);
     EXPECT_EQ(seen[0], FrameFile(folder, 0).string());
     EXPECT_EQ(seen[1], FrameFile(folder, 1).string());
