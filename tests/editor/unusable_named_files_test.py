@@ -28,6 +28,9 @@ class UnusableNamedFiles(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.base, True)
         self.boxes = FakeBoxes()
         self.addCleanup(self.boxes.cleanup)
+        # The assistant connection goes to a closed port of the test's own.
+        self.port = xharness.ClosedPort()
+        self.addCleanup(self.port.close)
         self.display = Display()
         self.display.__enter__()
         self.addCleanup(self.display.__exit__, None, None, None)
@@ -51,10 +54,11 @@ class UnusableNamedFiles(unittest.TestCase):
     def test_a_project_with_an_unusable_texture_opens_and_closes(self):
         project = self.make_project()
         texture = project / "Textures" / "t.hdr"
+        install = xharness.editor_installation(self.base / "install", self.port.port)
         for kind in (CUT_HDR, "FIFO", "device", "folder"):
             with self.subTest(kind if isinstance(kind, str) else "run-length HDR cut after a scan-line header"):
                 xharness.put_stand_in(texture, kind)
-                editor = self.display.start([xharness.binary("KX_Editor"), str(project), "Open"], cwd=xharness.BIN,
+                editor = self.display.start([str(install / "KX_Editor"), str(project), "Open"], cwd=str(install),
                                             env=self.boxes.env)
                 wid = self.display.find_window(TITLE, program=editor, timeout=60)
                 image = self.display.wait_for(lambda im: im.count(magenta, step=4) > 200, wid=wid, timeout=60)
@@ -74,6 +78,7 @@ class UnusableNamedFiles(unittest.TestCase):
         shutil.copy2(xharness.binary("KX_Editor"), install / "KX_Editor")
         os.symlink(xharness.BIN / "Shaders", install / "Shaders")
         shutil.copytree(xharness.BIN / "backends", install / "backends")
+        xharness.write_editor_settings(install, self.port.port)
         font = install / INTERFACE_FONT
         good = font.read_bytes()
         env = dict(self.display.env)
