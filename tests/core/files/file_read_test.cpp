@@ -1,5 +1,6 @@
 // The one way a file that a project names is opened: regular files only, without blocking, within
 // the reader's size limit.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -32,10 +33,15 @@ TEST(FileRead, OnlyRegularFilesWithinTheLimitAreRead) {
     const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    const std::string socketPath = (root / "socket").string();
+    // Bound through the folder's descriptor: the folder's own path may be longer than a socket
+    // address holds.
+    const int folder = open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    const std::string socketPath = "/proc/self/fd/" + std::to_string(folder) + "/socket";
     ASSERT_LT(socketPath.size(), sizeof address.sun_path);
     std::strcpy(address.sun_path, socketPath.c_str());
     ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    close(folder);
 
     const struct {
         const char* name;
