@@ -11,6 +11,7 @@ import argparse
 import json
 import os
 import random
+import re
 import shutil
 import sys
 import tempfile
@@ -57,6 +58,8 @@ def parse_args(argv):
     p.add_argument("--seed", type=int, help="seed of the first run (default: drawn)")
     p.add_argument("--editor-share", type=float, default=0.25, help="share of runs that start KX_Editor")
     p.add_argument("--replay", type=int, action="append", default=[], help="run this seed once and keep it")
+    p.add_argument("--avoid", help="regular expression: mutations whose description matches are drawn again "
+                                    "(to look past faults already known)")
     p.add_argument("--rss-mb", type=int, help="memory limit of a run (default 2048, 4096 for sanitizer builds)")
     args = p.parse_args(argv)
     if not 1 <= args.jobs <= MAX_JOBS:
@@ -92,8 +95,9 @@ def main(argv=None):
 
     first = args.seed if args.seed is not None else random.SystemRandom().randrange(1, 1 << 31)
     seeds = list(args.replay)
-    print("fuzz: %s build %s, %d jobs, first seed %d, output in %s" % (
-        "sanitizer" if sanitized else "normal", build, args.jobs, first, out), flush=True)
+    print("fuzz: %s build %s, %d jobs, first seed %d, editor share %g%s, output in %s" % (
+        "sanitizer" if sanitized else "normal", build, args.jobs, first, args.editor_share,
+        ", avoiding %r" % args.avoid if args.avoid else "", out), flush=True)
 
     counts = Counter()
     records = []
@@ -115,7 +119,8 @@ def main(argv=None):
     log = open(out / "runs.jsonl", "w")
 
     def work(index):
-        worker = runner.Worker(index, inst, project, out, limits, args.editor_share)
+        worker = runner.Worker(index, inst, project, out, limits, args.editor_share,
+                               re.compile(args.avoid) if args.avoid else None)
         try:
             while True:
                 job = take()

@@ -241,10 +241,11 @@ def base_env():
 class Worker:
     """Runs fuzz runs one after another on its own X server and in its own folder."""
 
-    def __init__(self, index, inst, seed_project, out, limits, editor_share):
+    def __init__(self, index, inst, seed_project, out, limits, editor_share, avoid=None):
         import xharness
         self.index, self.inst, self.seed_project, self.out = index, inst, Path(seed_project), Path(out)
         self.limits, self.editor_share = limits, editor_share
+        self.avoid = avoid  # a compiled pattern: mutations whose description it finds are drawn again
         self.dir = self.out / "work" / ("w%d" % index)
         self.display = None
         self.xharness = xharness
@@ -265,15 +266,18 @@ class Worker:
     def prepare(self, seed):
         """The run folder with the mutated project (and install folder); returns (RunSpec, Program)."""
         rng = random.Random(seed)
-        if self.dir.exists():
-            shutil.rmtree(self.dir)
-        self.dir.mkdir(parents=True)
         program_name = "KX_Editor" if rng.random() < self.editor_share else "KX_Sim"
-        project = self.dir / self.seed_project.name
-        tree.copy_tree(self.seed_project, project)
-        install = make_install(self.inst, self.dir / "install") if program_name == "KX_Editor" else None
         count = rng.choice((1, 1, 1, 2, 3))
-        mutations = mutate.mutate(mutate.Target(rng, project, install), count)
+        for attempt in range(20):
+            if self.dir.exists():
+                shutil.rmtree(self.dir)
+            self.dir.mkdir(parents=True)
+            project = self.dir / self.seed_project.name
+            tree.copy_tree(self.seed_project, project)
+            install = make_install(self.inst, self.dir / "install") if program_name == "KX_Editor" else None
+            mutations = mutate.mutate(mutate.Target(rng, project, install), count)
+            if not self.avoid or not any(self.avoid.search(m) for m in mutations):
+                break
         env = base_env()
         env.update(fake_box_env(self.out / "work", self.dir / "boxes.jsonl"))
         if program_name == "KX_Editor":
@@ -299,6 +303,8 @@ class Worker:
             "failures": verdict.failures, "reason": verdict.reason, "status": obs.status,
             "window": obs.window, "frame": obs.frame, "seconds": round(obs.seconds, 2),
             "peak_rss_mb": obs.peak_rss >> 20, "changed": obs.changed,
+            "replay": "--replay %d --editor-share %g%s" % (seed, self.editor_share, (
+                " --avoid '%s'" % self.avoid.pattern) if self.avoid else ""),
         }
         kept = keep(self.dir, self.out, record, keep_all)
         if kept:
