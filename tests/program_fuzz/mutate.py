@@ -15,6 +15,7 @@ from dataclasses import dataclass
 from pathlib import Path
 
 INSTALL = "@install/"
+SETTINGS = "KX_Editor.json"  # the editor's settings in its install folder
 # Files larger than this (a sparse file grown by an earlier mutation) are not mutated again.
 MAX_READ = 256 << 20
 
@@ -29,6 +30,8 @@ def kind_of(rel):
         return "settings"
     if name.endswith("oinit.json"):
         return "object-init"
+    if name.endswith("kx_editor.json"):
+        return "editor settings"
     if name.endswith(".json"):
         return "level"
     for ext in TEXTURE_EXTS:
@@ -69,6 +72,8 @@ class Target:
         roots = [(self.project, "")]
         if self.install is not None:
             roots += [(self.install / name, INSTALL + name + "/") for name in ("backends", "Shaders")]
+            if (self.install / SETTINGS).is_file():
+                found.append(INSTALL + SETTINGS)
         for root, prefix in roots:
             for folder, dirs, files in os.walk(root):
                 dirs.sort()
@@ -82,9 +87,6 @@ class Target:
                 if not files_only:
                     found.extend(prefix + base + d for d in sorted(dirs))
         return found
-
-    def files_of(self, kind):
-        return [rel for rel in self.entries() if kind_of(rel) == kind]
 
     def pick(self, choices):
         return choices[self.rng.randrange(len(choices))] if choices else None
@@ -228,7 +230,11 @@ KEYED = ("valuesPerKey", "outputComponents", "samplerIndex", "targetNodeIndex", 
          "skinIndex", "meshIndex", "skeletonNodeIndex", "activeSceneIndex", "type", "shadowMapSize", "wrapType",
          "Objects", "MatAssignments", "indices", "boneIndices", "rootNodes", "children", "start", "end",
          "inputTimes", "outputValues", "weights", "TexPath", "ABI", "UIPath", "fontPath", "sounds", "OLevel",
-         "interpolation", "path", "pointerPath", "meshId", "MatZones", "scale", "mass", "lightRange")
+         "interpolation", "path", "pointerPath", "meshId", "MatZones", "scale", "mass", "lightRange",
+         "assistantServer", "assistantPort")
+
+
+JSON_WEIGHTS = {"level": 6, "object-init": 3, "settings": 1, "editor settings": 1}
 
 
 def set_at(document, path, value):
@@ -245,18 +251,32 @@ def describe_path(path):
     return "/".join(str(p) for p in path) or "(root)"
 
 
-def mutate_json(t, kinds=("level", "object-init", "settings")):
-    rel = t.pick([r for r in t.entries() if kind_of(r) in kinds])
-    if rel is None:
+def mutate_json(t):
+    # The level most often; the small settings files less, as they have few values to vary.
+    files = {kind: [r for r in t.entries() if kind_of(r) == kind] for kind in JSON_WEIGHTS}
+    kinds = [k for k in JSON_WEIGHTS if files[k]]
+    if not kinds:
         return None
+    kind = t.rng.choices(kinds, weights=[JSON_WEIGHTS[k] for k in kinds])[0]
+    rel = t.pick(files[kind])
     path = t.path(rel)
     try:
         document = json.loads(path.read_text())
     except (ValueError, UnicodeDecodeError):
         return None
-    nodes = list(json_nodes(document))
-    keyed = [n for n in nodes if n[0] and any(isinstance(p, str) and p in KEYED for p in n[0][-2:])]
-    chosen_path, _ = t.pick(keyed) if keyed and t.rng.random() < 0.7 else t.pick(nodes)
+    nodes = [p for p, _ in json_nodes(document)]
+    # Most draws go to the keys that hold counts, indices, sizes and paths, each key as likely as
+    # the next whatever its number of values; an element of such a key's array counts for it.
+    by_key = {}
+    for p in nodes:
+        for depth in (1, 2):
+            if len(p) >= depth and isinstance(p[-depth], str) and p[-depth] in KEYED:
+                by_key.setdefault(p[-depth] + ("" if depth == 1 else "[]"), []).append(p)
+                break
+    if by_key and t.rng.random() < 0.8:
+        chosen_path = t.pick(by_key[t.pick(sorted(by_key))])
+    else:
+        chosen_path = t.pick(nodes)
     how = t.rng.random()
     if how < 0.15 and chosen_path and isinstance(chosen_path[-1], str):
         parent = document
@@ -267,6 +287,7 @@ def mutate_json(t, kinds=("level", "object-init", "settings")):
     elif how < 0.25:
         # Values the JSON library may accept outside the standard, or must refuse.
         raw = t.rng.choice(("NaN", "Infinity", "-Infinity", "1e999999", '"\\ud800"', '"\xff\xfe"', "0x10",
+                            '"\udcff\udcfe"',  # the bytes ff fe, not UTF-8
                             "[" * 100000 + "]" * 100000, "01", "{" * 50000))
         marker = "\u0000MARK\u0000"
         text = json.dumps(set_at(document, chosen_path, marker), indent=4).replace(json.dumps(marker), raw)

@@ -227,6 +227,12 @@ def make_install(inst, folder):
             link_or_copy(source, folder / entry)
         else:
             os.symlink(source, folder / entry)
+    # Settings of its own, as an installation may have: they are fuzzed like the project's files.
+    settings = folder / mutate.SETTINGS
+    if settings.is_symlink():
+        settings.unlink()
+    if not settings.exists():
+        settings.write_text(json.dumps({"assistantServer": "127.0.0.1"}, indent=4) + "\n")
     return folder
 
 
