@@ -91,6 +91,20 @@ class Target:
     def pick(self, choices):
         return choices[self.rng.randrange(len(choices))] if choices else None
 
+    def pick_file(self, kind):
+        """(relative path, path) of a file of that kind drawn from the entries, or (None, None)."""
+        rel = self.pick([r for r in self.entries() if kind_of(r) == kind])
+        return (rel, self.path(rel)) if rel else (None, None)
+
+
+def rewrite(path, data):
+    """Writes data over the file unless it is what the file holds already; True when written."""
+    data = bytes(data)
+    if data == path.read_bytes():
+        return False
+    path.write_bytes(data)
+    return True
+
 
 # ----------------------------------------------------------------------------------------------
 # Replacing an entry by something that is not a regular file
@@ -310,10 +324,9 @@ def mutate_json(t):
 
 def mutate_mesh(t):
     """Hostile geometry of a level shape: a big zoned mesh, indices out of range, node cycles."""
-    rel = t.pick([r for r in t.entries() if kind_of(r) == "level"])
+    rel, path = t.pick_file("level")
     if rel is None:
         return None
-    path = t.path(rel)
     try:
         level = json.loads(path.read_text())
         shapes = level["shapes"]
@@ -385,11 +398,9 @@ def mutate_mesh(t):
 # Style sheets and documents
 
 def mutate_style(t):
-    sheets = [r for r in t.entries() if kind_of(r) == "style sheet"]
-    rel = t.pick(sheets)
+    rel, path = t.pick_file("style sheet")
     if rel is None:
         return None
-    path = t.path(rel)
     text = path.read_text(errors="replace")
     name = path.name
     how = t.rng.choice(("self import", "mutual import", "import chain", "import special", "long selector",
@@ -442,10 +453,9 @@ def mutate_style(t):
 
 
 def mutate_document(t):
-    rel = t.pick([r for r in t.entries() if kind_of(r) == "document"])
+    rel, path = t.pick_file("document")
     if rel is None:
         return None
-    path = t.path(rel)
     text = path.read_text(errors="replace")
     how = t.rng.choice(("deep", "many", "huge text", "image", "link", "broken", "huge attribute"))
 
@@ -490,10 +500,9 @@ def mutate_document(t):
 # Fonts (TrueType table directory)
 
 def mutate_font(t):
-    rel = t.pick([r for r in t.entries() if kind_of(r) == "font"])
+    rel, path = t.pick_file("font")
     if rel is None:
         return None
-    path = t.path(rel)
     data = bytearray(path.read_bytes())
     if len(data) < 12:
         return None
@@ -524,9 +533,8 @@ def mutate_font(t):
             for _ in range(16):
                 data[offset + t.rng.randrange(min(length, len(data) - offset))] = t.rng.choice((0, 0xFF, 0x7F, 0x80))
             what = "16 bytes of table %r set" % name
-    if bytes(data) == path.read_bytes():
+    if not rewrite(path, data):
         return None
-    path.write_bytes(bytes(data))
     return "%s (font): %s" % (rel, what)
 
 
@@ -710,10 +718,9 @@ IMAGE_LIARS = {".png": lie_png, ".jpg": lie_jpeg, ".jpeg": lie_jpeg, ".tif": lie
 
 
 def mutate_image(t):
-    rel = t.pick([r for r in t.entries() if kind_of(r) == "texture"])
+    rel, path = t.pick_file("texture")
     if rel is None:
         return None
-    path = t.path(rel)
     liar = IMAGE_LIARS.get(path.suffix.lower())
     if liar is None:
         return None
@@ -721,9 +728,8 @@ def mutate_image(t):
     if result is None:
         return None
     data, what = result
-    if bytes(data) == path.read_bytes():
+    if not rewrite(path, data):
         return None
-    path.write_bytes(bytes(data))
     return "%s (texture): %s" % (rel, what)
 
 
@@ -731,10 +737,9 @@ def mutate_image(t):
 # Modules (ELF)
 
 def mutate_module(t):
-    rel = t.pick([r for r in t.entries() if kind_of(r) == "module"])
+    rel, path = t.pick_file("module")
     if rel is None:
         return None
-    path = t.path(rel)
     data = bytearray(path.read_bytes())
     if data[:4] != b"\x7fELF" or len(data) < 64:
         return None
@@ -770,9 +775,8 @@ def mutate_module(t):
     else:
         data = bytearray(Path("/usr/lib/x86_64-linux-gnu/libz.so.1").read_bytes())
         what = "a library that is no module"
-    if bytes(data) == path.read_bytes():
+    if not rewrite(path, data):
         return None
-    path.write_bytes(bytes(data))
     return "%s (module): %s" % (rel, what)
 
 
@@ -789,10 +793,9 @@ def riff_chunks(data):
 
 
 def mutate_sound(t):
-    rel = t.pick([r for r in t.entries() if kind_of(r) == "sound"])
+    rel, path = t.pick_file("sound")
     if rel is None:
         return None
-    path = t.path(rel)
     data = bytearray(path.read_bytes())
     if path.suffix.lower() == ".wav" and data[:4] == b"RIFF":
         chunks = {kind: (pos, size) for pos, kind, size in riff_chunks(data)}
@@ -817,9 +820,8 @@ def mutate_sound(t):
             struct.pack_into("<I", data, fmt + 4, t.rng.choice((0, 0xFFFFFFFF, 2)))
         else:
             struct.pack_into("<H", data, fmt + 8, t.rng.choice((0, 2, 3, 0xFFFE, 0x55)))
-        if bytes(data) == path.read_bytes():
+        if not rewrite(path, data):
             return None
-        path.write_bytes(bytes(data))
         return "%s (sound): %s lies" % (rel, field)
     if path.suffix.lower() == ".flac" and data[:4] == b"fLaC" and len(data) > 42:
         field = t.rng.choice(("block size", "rate", "channels", "total samples", "metadata length"))
@@ -833,9 +835,8 @@ def mutate_sound(t):
             data[21:26] = b"\x0f\xff\xff\xff\xff"
         else:
             data[5:8] = b"\xff\xff\xff"
-        if bytes(data) == path.read_bytes():
+        if not rewrite(path, data):
             return None
-        path.write_bytes(bytes(data))
         return "%s (sound): STREAMINFO %s lies" % (rel, field)
     # MP3: an ID3 tag that claims more than the file holds, or frame headers set at random.
     if t.rng.random() < 0.5:
@@ -845,9 +846,8 @@ def mutate_sound(t):
         at = data.find(b"\xff", t.rng.randrange(max(1, len(data))))
         if at >= 0 and at + 4 <= len(data):
             data[at + 1:at + 4] = bytes(t.rng.randrange(256) for _ in range(3))
-    if bytes(data) == path.read_bytes():
+    if not rewrite(path, data):
         return None
-    path.write_bytes(bytes(data))
     return "%s (sound): frame headers set at random" % rel
 
 
