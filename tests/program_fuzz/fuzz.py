@@ -69,6 +69,8 @@ def parse_args(argv):
 
 def main(argv=None):
     args = parse_args(argv)
+    # File names the mutations make may be no UTF-8: they are printed with escapes.
+    sys.stdout.reconfigure(errors="backslashreplace")
     build = Path(args.build).resolve()
     inst = runner.Installation(build / "bin", build / "tests" / "tools")
     demo_maker = build / "tools" / "kx_make_demo"

@@ -147,6 +147,29 @@ def replace_entry(t):
     return "%s (%s) replaced by a link to itself" % (rel, kind_of(rel))
 
 
+def crowd_folder(t):
+    """A folder of the project filled with many entries or entries with odd names, as the editor lists them."""
+    folders = [f for f in ("Code", "Fonts", "Levels", "Textures", "Sounds") if (t.project / f).is_dir()
+               and not (t.project / f).is_symlink()]
+    name = t.pick(folders)
+    if name is None:
+        return None
+    folder = t.project / name
+    how = t.rng.choice(("many", "odd names"))
+    if how == "many":
+        count = t.rng.choice((2000, 20000))
+        suffix = t.rng.choice((".rml", ".cpp", ".ttf", ".json", ""))
+        for i in range(count):
+            (folder / ("f%05d%s" % (i, suffix))).write_bytes(b"")
+        return "%s (folder): %d more empty files %s" % (name, count, suffix or "without a suffix")
+    odd = [b"\xff\xfe.rml", b"line\nbreak.cpp", b"x" * 250 + b".ttf", b"%s%n.json", b"-rf .cpp", b"' ; rm x.rml",
+           b"\xe2\x80\xae.so", b" .json"]
+    for raw in odd:
+        with open(os.path.join(os.fsencode(folder), raw), "wb") as f:
+            f.write(b"x")
+    return "%s (folder): %d files with odd names (invalid UTF-8, line breaks, quotes, 254 bytes)" % (name, len(odd))
+
+
 # ----------------------------------------------------------------------------------------------
 # Damaging a file's bytes
 
@@ -856,6 +879,7 @@ def mutate_sound(t):
 # (weight, mutation) pairs: half the draws go to the content mutations of one kind.
 MUTATIONS = (
     (6, replace_entry),
+    (1, crowd_folder),
     (5, damage_file),
     (6, mutate_json),
     (2, mutate_mesh),
