@@ -26,6 +26,7 @@ sys.path.insert(0, str(HERE))
 sys.path.insert(0, str(HERE.parent / "harness"))
 
 import classify  # noqa: E402
+import mutate  # noqa: E402
 import runner  # noqa: E402
 import seed as seed_project  # noqa: E402
 
@@ -60,10 +61,16 @@ def parse_args(argv):
     p.add_argument("--replay", type=int, action="append", default=[], help="run this seed once and keep it")
     p.add_argument("--avoid", help="regular expression: mutations whose description matches are drawn again "
                                     "(to look past faults already known)")
+    p.add_argument("--only", help="comma-separated mutation families to draw from (of %s)" % ", ".join(
+        mutate.FAMILIES))
     p.add_argument("--rss-mb", type=int, help="memory limit of a run (default 2048, 4096 for sanitizer builds)")
     args = p.parse_args(argv)
     if not 1 <= args.jobs <= MAX_JOBS:
         p.error("--jobs must be between 1 and %d" % MAX_JOBS)
+    args.families = tuple(args.only.split(",")) if args.only else mutate.FAMILIES
+    unknown = [f for f in args.families if f not in mutate.FAMILIES]
+    if unknown:
+        p.error("unknown mutation families: " + ", ".join(unknown))
     return args
 
 
@@ -106,6 +113,7 @@ def main(argv=None):
     lock = threading.Lock()
     deadline = time.monotonic() + args.minutes * 60
     next_index = [0]
+    skipped = [0]
 
     def take():
         with lock:
@@ -122,7 +130,7 @@ def main(argv=None):
 
     def work(index):
         worker = runner.Worker(index, inst, project, out, limits, args.editor_share,
-                               re.compile(args.avoid) if args.avoid else None)
+                               re.compile(args.avoid) if args.avoid else None, args.families)
         try:
             while True:
                 job = take()
@@ -130,6 +138,10 @@ def main(argv=None):
                     return
                 n, run_seed = job
                 record = worker.run(run_seed, keep_all=bool(seeds))
+                if record is None:
+                    with lock:
+                        skipped[0] += 1
+                    continue
                 with lock:
                     counts[record["class"]] += 1
                     records.append(record)
@@ -153,7 +165,8 @@ def main(argv=None):
     failing = [r for r in records if r["failures"]]
     (out / "summary.json").write_text(json.dumps({"counts": summary, "runs": len(records), "first_seed": first,
                                                   "failures": failing}, indent=2) + "\n")
-    print("fuzz: %d runs: %s" % (len(records), ", ".join("%s %d" % (c, n) for c, n in summary.items())))
+    print("fuzz: %d runs: %s%s" % (len(records), ", ".join("%s %d" % (c, n) for c, n in summary.items()),
+                                   "; %d seeds skipped (all draws avoided)" % skipped[0] if skipped[0] else ""))
     for r in failing:
         print("fuzz: %s seed %d %s: %s (%s)" % (r["class"], r["seed"], r["program"], r["reason"],
                                                r.get("kept", "")))

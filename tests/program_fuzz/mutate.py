@@ -268,7 +268,9 @@ KEYED = ("valuesPerKey", "outputComponents", "samplerIndex", "targetNodeIndex", 
          "Objects", "MatAssignments", "indices", "boneIndices", "rootNodes", "children", "start", "end",
          "inputTimes", "outputValues", "weights", "TexPath", "ABI", "UIPath", "fontPath", "sounds", "OLevel",
          "interpolation", "path", "pointerPath", "meshId", "MatZones", "scale", "mass", "lightRange",
-         "assistantServer", "assistantPort")
+         "assistantServer", "assistantPort", "position", "rotation", "physics", "lightDirection", "lightIntensity",
+         "color", "outlineWidth", "outlineOpacity", "roughness", "metallic", "emission", "transparency",
+         "inverseBindMatrix", "matrix", "hasMatrix", "weights")
 
 
 JSON_WEIGHTS = {"level": 6, "object-init": 3, "settings": 1, "editor settings": 1}
@@ -892,15 +894,24 @@ MUTATIONS = (
 )
 
 
-def mutate(t, count):
-    """Applies count mutations drawn from the table; returns their descriptions."""
-    total = sum(w for w, _ in MUTATIONS)
+def family(mutation):
+    """The short name of a mutation: replace, crowd, damage, json, mesh, style, document, font, image, module, sound."""
+    return mutation.__name__.split("_")[0 if mutation.__name__.startswith(("replace", "crowd", "damage")) else 1]
+
+
+FAMILIES = tuple(family(m) for _, m in MUTATIONS)
+
+
+def mutate(t, count, families=FAMILIES):
+    """Applies count mutations drawn from the table (those of the named families); returns their descriptions."""
+    table = [(w, m) for w, m in MUTATIONS if family(m) in families]
+    total = sum(w for w, _ in table)
     done = []
     attempts = 0
     while len(done) < count and attempts < 50:
         attempts += 1
         r = t.rng.randrange(total)
-        for weight, mutation in MUTATIONS:
+        for weight, mutation in table:
             if r < weight:
                 break
             r -= weight

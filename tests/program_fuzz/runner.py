@@ -190,7 +190,6 @@ class RunSpec:
     seed: int
     program: str          # "KX_Sim" or "KX_Editor"
     mutations: list
-    play: float = 0.0
 
 
 def fake_box_env(worker_dir, record):
@@ -247,11 +246,12 @@ def base_env():
 class Worker:
     """Runs fuzz runs one after another on its own X server and in its own folder."""
 
-    def __init__(self, index, inst, seed_project, out, limits, editor_share, avoid=None):
+    def __init__(self, index, inst, seed_project, out, limits, editor_share, avoid=None, families=mutate.FAMILIES):
         import xharness
         self.index, self.inst, self.seed_project, self.out = index, inst, Path(seed_project), Path(out)
         self.limits, self.editor_share = limits, editor_share
         self.avoid = avoid  # a compiled pattern: mutations whose description it finds are drawn again
+        self.families = families
         self.dir = self.out / "work" / ("w%d" % index)
         self.display = None
         self.xharness = xharness
@@ -270,20 +270,23 @@ class Worker:
             self.display = None
 
     def prepare(self, seed):
-        """The run folder with the mutated project (and install folder); returns (RunSpec, Program)."""
+        """The run folder with the mutated project (and install folder); returns (RunSpec, Program, the
+        run's random source), or None when a hundred draws all had a mutation to avoid."""
         rng = random.Random(seed)
         program_name = "KX_Editor" if rng.random() < self.editor_share else "KX_Sim"
         count = rng.choice((1, 1, 1, 2, 3))
-        for attempt in range(20):
+        for attempt in range(100):
             if self.dir.exists():
                 shutil.rmtree(self.dir)
             self.dir.mkdir(parents=True)
             project = self.dir / self.seed_project.name
             tree.copy_tree(self.seed_project, project)
             install = make_install(self.inst, self.dir / "install") if program_name == "KX_Editor" else None
-            mutations = mutate.mutate(mutate.Target(rng, project, install), count)
+            mutations = mutate.mutate(mutate.Target(rng, project, install), count, self.families)
             if not self.avoid or not any(self.avoid.search(m) for m in mutations):
                 break
+        else:
+            return None  # every draw had a mutation to avoid: the run is skipped
         env = base_env()
         env.update(fake_box_env(self.out / "work", self.dir / "boxes.jsonl"))
         if program_name == "KX_Editor":
@@ -299,8 +302,12 @@ class Worker:
         return roots
 
     def run(self, seed, keep_all=False):
-        """One run of a seed; returns its record (a dict) after keeping or removing its folder."""
-        spec, program, rng = self.prepare(seed)
+        """One run of a seed; returns its record (a dict) after keeping or removing its folder, or None
+        when every draw of mutations had one to avoid."""
+        prepared = self.prepare(seed)
+        if prepared is None:
+            return None
+        spec, program, rng = prepared
         self.ensure_display()
         obs, verdict = judge(self.display, program, self.watched_roots(), self.limits, rng, self.dir,
                              self.inst.xclose)
@@ -309,8 +316,9 @@ class Worker:
             "failures": verdict.failures, "reason": verdict.reason, "status": obs.status,
             "window": obs.window, "frame": obs.frame, "seconds": round(obs.seconds, 2),
             "peak_rss_mb": obs.peak_rss >> 20, "changed": obs.changed,
-            "replay": "--replay %d --editor-share %g%s" % (seed, self.editor_share, (
-                " --avoid '%s'" % self.avoid.pattern) if self.avoid else ""),
+            "replay": "--replay %d --editor-share %g%s%s" % (
+                seed, self.editor_share, (" --avoid '%s'" % self.avoid.pattern) if self.avoid else "",
+                (" --only " + ",".join(self.families)) if tuple(self.families) != mutate.FAMILIES else ""),
         }
         kept = keep(self.dir, self.out, record, keep_all)
         if kept:
