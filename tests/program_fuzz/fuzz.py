@@ -115,9 +115,13 @@ def main(argv=None):
     next_index = [0]
     skipped = [0]
 
+    stop = threading.Event()
+
     def take():
         with lock:
             i = next_index[0]
+            if stop.is_set():
+                return None
             if seeds:
                 if i >= len(seeds):
                     return None
@@ -157,8 +161,15 @@ def main(argv=None):
     threads = [threading.Thread(target=work, args=(i,)) for i in range(jobs)]
     for t in threads:
         t.start()
-    for t in threads:
-        t.join()
+    try:
+        for t in threads:
+            t.join()
+    except KeyboardInterrupt:
+        # No new runs; the ones under way end as usual, so no program or X server is left behind.
+        print("fuzz: stopping after the runs under way", flush=True)
+        stop.set()
+        for t in threads:
+            t.join()
     log.close()
 
     summary = {c: counts.get(c, 0) for c in classify.ALL}
