@@ -45,11 +45,28 @@ class Installation:
 
 @dataclass
 class Program:
-    """What a run starts: a command, its folder and the window title it shows."""
+    """What a run starts: a command, its folder and the window title it shows, and what is done in its
+    window once it shows a frame (a function of the display, the window and the run's random source)."""
     args: list
     cwd: Path
     title: str
     env: dict = field(default_factory=dict)
+    interact: object = None
+
+
+# The editor's List window: one button a shape, 26 pixels apart (1280 x 720, 16-pixel font).
+EDITOR_LIST_ROW = (12, 41)
+EDITOR_ROW_STEP = 26
+
+
+def select_shapes(display, wid, rng):
+    """Clicks one to three rows of the editor's shape list, so that the Properties window shows those
+    shapes' values: selecting changes nothing that a save would write."""
+    for _ in range(rng.randint(1, 3)):
+        row = rng.randrange(8)
+        x, y = EDITOR_LIST_ROW[0], EDITOR_LIST_ROW[1] + EDITOR_ROW_STEP * row
+        display.xdotool("mousemove", "--window", wid, x, y, check=False)
+        display.xdotool("click", "1", check=False)
 
 
 def process_tree(pid):
@@ -158,6 +175,8 @@ def watch(display, program, limits, rng, folder, xclose):
                     frame_seen = shows_a_frame(display, wid)
                     next_look = time.monotonic() + 0.2
                     if frame_seen:
+                        if program.interact:
+                            program.interact(display, wid, rng)
                         play_until = time.monotonic() + rng.uniform(*limits.play)
                 if (play_until is not None and now >= play_until) or now - window_at > limits.frame:
                     subprocess.run([str(xclose), wid], env=display.env, capture_output=True)
@@ -290,7 +309,8 @@ class Worker:
         env = base_env()
         env.update(fake_box_env(self.out / "work", self.dir / "boxes.jsonl"))
         if program_name == "KX_Editor":
-            program = Program([str(install / "KX_Editor"), str(project), "Open"], install, EDITOR_TITLE, env)
+            program = Program([str(install / "KX_Editor"), str(project), "Open"], install, EDITOR_TITLE, env,
+                              select_shapes)
         else:
             program = Program([str(self.inst.bin / "KX_Sim")], project, SIM_TITLE, env)
         return RunSpec(seed, program_name, mutations), program, rng
