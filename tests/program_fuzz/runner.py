@@ -16,7 +16,7 @@ import tree
 SIM_TITLE = "Kelvara Engine™"
 EDITOR_TITLE = "Kelvara Engine™ 3D"
 HARNESS = Path(__file__).resolve().parent.parent / "harness"
-# Standard error beyond this counts as output without bound; the program is stopped there.
+# Output (standard output and error together) beyond this counts as output without bound.
 OUTPUT_LIMIT = 64 << 20
 
 
@@ -125,13 +125,15 @@ def capture(display, proc, wid, folder):
             display.screenshot(wid, folder / "screen.png")
         except Exception:  # the window may be gone; the stacks still matter
             pass
-    if shutil.which("gdb"):
-        with open(folder / "backtrace.txt", "w") as out:
-            try:
-                subprocess.run(["gdb", "-p", str(proc.pid), "-batch", "-nx", "-ex", "thread apply all bt 40"],
-                               stdout=out, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, timeout=60)
-            except subprocess.TimeoutExpired:
-                out.write("gdb did not finish\n")
+    with open(folder / "backtrace.txt", "w") as out:
+        if not shutil.which("gdb"):
+            out.write("no stacks: gdb is not installed (scripts/setup installs it)\n")
+            return
+        try:
+            subprocess.run(["gdb", "-p", str(proc.pid), "-batch", "-nx", "-ex", "thread apply all bt 40"],
+                           stdout=out, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, timeout=60)
+        except subprocess.TimeoutExpired:
+            out.write("gdb did not finish\n")
 
 
 def watch(display, program, limits, rng, folder, xclose):
