@@ -36,7 +36,7 @@ Settings Load(const std::filesystem::path& file, std::string& error) {
     if (!std::filesystem::exists(file, existsError)) return settings;
     std::string text;
     int readError = 0;
-    const ReadResult read = ReadRegularFile(file, text, &readError);
+    const ReadResult read = ReadRegularFile(file, text, fileLimits::kSettings, &readError);
     if (read != ReadResult::Ok) {
         error = "Cannot read editor settings " + file.string() + ": " + ReadFailureText(read, readError);
         return settings;

@@ -20,7 +20,9 @@ enum class ReadResult {
 
 // The largest file each kind of reader takes, in bytes.
 namespace fileLimits {
-inline constexpr size_t kNone = SIZE_MAX;                  // project, object-init and level files
+inline constexpr size_t kNone = SIZE_MAX;                  // no limit
+inline constexpr size_t kProjectFile = size_t(512) << 20;  // level and object-init files
+inline constexpr size_t kSettings = size_t(1) << 20;       // project settings and editor settings files
 inline constexpr size_t kFont = size_t(64) << 20;          // TrueType and OpenType fonts
 inline constexpr size_t kDocument = size_t(1) << 20;       // game UI documents
 inline constexpr size_t kStyleSheet = size_t(1) << 20;     // game UI style sheets, each

@@ -43,9 +43,9 @@ bool PaddedText::Allocate(size_t size) {
     return true;
 }
 
-ReadResult PaddedText::Read(const std::filesystem::path& path, int* error) {
+ReadResult PaddedText::Read(const std::filesystem::path& path, size_t limit, int* error) {
     RegularFile file;
-    ReadResult result = file.Open(path);
+    ReadResult result = file.Open(path, limit);
     int cause = 0;
     if (result == ReadResult::Ok) {
         if (Allocate(file.Size())) {

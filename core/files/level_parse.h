@@ -50,7 +50,7 @@ public:
     ~PaddedText();
 
     // Reads a regular file; error receives the errno of a failure.
-    ReadResult Read(const std::filesystem::path& path, int* error);
+    ReadResult Read(const std::filesystem::path& path, size_t limit, int* error);
     // Takes a text that is already in memory.
     void Assign(std::string_view text);
     std::string_view View() const { return std::string_view(data_, size_); }

@@ -428,7 +428,7 @@ void saveLoad::loadLevelWith(const std::string& project, const std::string& leve
     const std::filesystem::path path = levelPath(project, level);
     levelParse::PaddedText text;
     int error = 0;
-    const ReadResult read = text.Read(path, &error);
+    const ReadResult read = text.Read(path, fileLimits::kProjectFile, &error);
     if (read == ReadResult::OpenFailed) {
         fail("Failed to open level file: " + path.string());
         return;

@@ -103,7 +103,7 @@ std::string saveLoad::PSLReader(const std::string& project, ErrorHandler) {
     const fs::path path = projectSettingsPath(project);
     std::string text;
     int cause = 0;
-    const ReadResult read = ReadRegularFile(path, text, &cause);
+    const ReadResult read = ReadRegularFile(path, text, fileLimits::kSettings, &cause);
     if (read == ReadResult::OpenFailed) {
         std::cerr << "Can't open project settings file " << path.string() << ": " << std::strerror(cause) << std::endl;
         ErrorHandler::ShowFatalError(kSettingsRead, "Can't open project settings");
@@ -201,7 +201,7 @@ void saveLoad::loadOInit(std::vector<shapeProp>& shapes, std::vector<materialPro
     }
     levelParse::PaddedText text;
     int cause = 0;
-    const ReadResult read = text.Read(path, &cause);
+    const ReadResult read = text.Read(path, fileLimits::kProjectFile, &cause);
     if (read == ReadResult::OpenFailed) {
         fail("Failed to open Object Init file: " + path.string());
         return;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "core/files/file_read.h"
 #include "tests/harness/own_folder.h"
 
 namespace {
@@ -55,6 +56,17 @@ TEST(EditorSettings, AFolderWhereTheFileBelongsIsReported) {
     const editorSettings::Settings settings = editorSettings::Load(dir / "KX_Editor.json", error);
     EXPECT_EQ(settings.assistantPort, "2001");
     EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+}
+
+TEST(EditorSettings, AFileAboveTheLimitIsReported) {
+    OwnFolder dir;
+    const std::filesystem::path file = dir / "KX_Editor.json";
+    std::ofstream(file) << R"({"assistantPort": "7"})";
+    std::filesystem::resize_file(file, fileLimits::kSettings + 1);
+    std::string error;
+    const editorSettings::Settings settings = editorSettings::Load(file, error);
+    EXPECT_EQ(settings.assistantPort, "2001");
+    EXPECT_EQ(error, "Cannot read editor settings " + file.string() + ": File too large");
 }
 
 }  // namespace

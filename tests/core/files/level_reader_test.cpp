@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/files/file_read.h"
 #include "core/files/saveLoad.h"
 #include "tests/core/files/project_fixture.h"
 
@@ -353,4 +354,29 @@ TEST(LevelReader, OnlyRegularFilesAreRead) {
         EXPECT_EQ(io.message, kInvalid + "not a regular file: " + (levels / (std::string(name) + ".json")).string());
         EXPECT_TRUE(out.Untouched());
     }
+}
+
+// A level file above its limit (a sparse file: nothing of it is read) fails in the reader's own
+// words and leaves the outputs; one within the limit is read.
+TEST(LevelReader, FilesAboveTheLimitAreRefusedBeforeTheyAreRead) {
+    TempDir dir;
+    const fs::path levels = dir.path() / "Levels";
+    fs::create_directories(levels);
+    const fs::path above = levels / "Above.json", within = levels / "Within.json";
+    WriteFile(above, R"({"shapes": []})");
+    fs::resize_file(above, fileLimits::kProjectFile + 1);
+    WriteFile(within, R"({"shapes": [)");
+    fs::resize_file(within, 4096);
+
+    saveLoad io;
+    LevelOutputs out;
+    out.Load(io, dir.str(), "Above");
+    EXPECT_TRUE(io.failed);
+    EXPECT_EQ(io.message, kInvalid + "File too large: " + above.string());
+    EXPECT_TRUE(out.Untouched());
+
+    out.Load(io, dir.str(), "Within");  // read, and refused by the parser at its first zero byte
+    EXPECT_TRUE(io.failed);
+    EXPECT_EQ(io.message.find("File too large"), std::string::npos) << io.message;
+    EXPECT_NE(io.message.find("parse error"), std::string::npos) << io.message;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <sstream>
 
+#include "core/files/file_read.h"
 #include "core/files/saveLoad.h"
 #include "gfx/image_decode.h"
 #include "tests/core/files/project_fixture.h"
@@ -194,6 +195,34 @@ TEST(ObjectInit, DocumentsAndTheirOutcome) {
         for (const shapeProp& s : shapes) types.push_back(s.type);
         EXPECT_EQ(types, c.types);
     }
+}
+
+// An object-init file above its limit (sparse: nothing of it is read) is refused in the reader's
+// words and leaves the lists.
+TEST(ObjectInit, FileAboveTheLimitIsRefusedBeforeItIsRead) {
+    TempDir dir;
+    const fs::path path = saveLoad::objectInitPath(dir.str());
+    WriteFile(path, R"({"shapes": [], "materials": [], "sounds": []})");
+    fs::resize_file(path, fileLimits::kProjectFile + 1);
+    std::vector<shapeProp> shapes(1);
+    std::vector<materialProp> materials(2);
+    std::vector<std::string> sounds{"x"};
+    saveLoad io;
+    io.loadOInit(shapes, materials, sounds, dir.str());
+    EXPECT_TRUE(io.failed);
+    EXPECT_EQ(io.message, "Invalid Object Init file: File too large: " + path.string());
+    EXPECT_EQ(shapes.size() + materials.size() + sounds.size(), 4u);
+}
+
+// A project settings file above its limit ends in the reader's fatal report, unread.
+TEST(ProjectFilesDeathTest, SettingsAboveTheLimit) {
+    TempDir dir;
+    const std::string project = dir.str();
+    const fs::path settings = saveLoad::projectSettingsPath(project);
+    WriteFile(settings, R"({"startLevel": "Main"})");
+    fs::resize_file(settings, fileLimits::kSettings + 1);
+    EXPECT_EXIT((Quietly(), sl.PSLReader(project, ErrorHandler{})), testing::ExitedWithCode(1),
+                "\\[Project Settings Read\\] FATAL ERROR: Can't read project settings: File too large: .*PS.json");
 }
 
 TEST(ObjectInit, ProjectWithoutTheFileAndEmptyNames) {
