@@ -1,8 +1,10 @@
 #include "gfx/hlsl_translate.h"
 
+#include <glslang/build_info.h>
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
+#include <spirv_cross/spirv_cross_c.h>
 #include <spirv_cross/spirv_glsl.hpp>
 
 #include <cctype>
@@ -108,6 +110,15 @@ void DropBinding(spirv_cross::CompilerGLSL& compiler, spirv_cross::ID id) {
 }
 
 }  // namespace
+
+const std::string& TranslatorIdentity() {
+    static const std::string identity =
+        "glslang " + std::to_string(GLSLANG_VERSION_MAJOR) + "." + std::to_string(GLSLANG_VERSION_MINOR) + "." +
+        std::to_string(GLSLANG_VERSION_PATCH) + GLSLANG_VERSION_FLAVOR + ", SPIRV-Cross C API " +
+        std::to_string(SPVC_C_API_VERSION_MAJOR) + "." + std::to_string(SPVC_C_API_VERSION_MINOR) + "." +
+        std::to_string(SPVC_C_API_VERSION_PATCH) + ", build " + KX_TRANSLATOR_DIGEST;
+    return identity;
+}
 
 bool TranslateHlslToGlsl(const std::string& source, const std::string& entryPoint, SHADER_TYPE type,
                          const std::string& samplerSuffix, std::string& glsl, std::string& error,

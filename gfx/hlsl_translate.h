@@ -21,4 +21,9 @@ bool TranslateHlslToGlsl(const std::string& source, const std::string& entryPoin
                          const std::string& samplerSuffix, std::string& glsl, std::string& error,
                          const std::string& sourceName = "", const IncludeReader& readInclude = {});
 
+// Everything a translation depends on besides its arguments and the files it includes: the
+// versions of glslang and SPIRV-Cross built in, and a digest of their libraries and of this
+// translation code with its options. Translations agree when their identities and inputs do.
+const std::string& TranslatorIdentity();
+
 }  // namespace gfx

@@ -30,23 +30,27 @@ RefPtr<Shader> Device::CreateShader(const ShaderCreateInfo& info, std::string* e
     if (info.Desc.ShaderType != SHADER_TYPE_VERTEX && info.Desc.ShaderType != SHADER_TYPE_PIXEL)
         return fail("unsupported shader type");
 
-    const ShaderSourceFactory fallback("");
-    const ShaderSourceFactory& factory = info.pShaderSourceStreamFactory ? *info.pShaderSourceStreamFactory : fallback;
-    std::string source = info.Source;
-    if (source.empty()) {
-        if (info.FilePath.empty()) return fail("no shader source");
-        if (!factory.Read(info.FilePath, source)) return fail("cannot read shader file " + info.FilePath);
-    }
-    const IncludeReader readInclude = [&factory](const std::string& path, std::string& text) {
-        return factory.Read(path, text);
-    };
-
     RefPtr<Shader> shader(new Shader(info.Desc));
     shader->samplerSuffix_ = info.CombinedSamplerSuffix;
-    std::string message;
-    if (!TranslateHlslToGlsl(source, info.EntryPoint, info.Desc.ShaderType, info.CombinedSamplerSuffix, shader->glsl_,
-                             message, info.FilePath, readInclude))
-        return fail(message);
+    if (!info.Glsl.empty()) {
+        shader->glsl_ = info.Glsl;
+    } else {
+        const ShaderSourceFactory fallback("");
+        const ShaderSourceFactory& factory =
+            info.pShaderSourceStreamFactory ? *info.pShaderSourceStreamFactory : fallback;
+        std::string source = info.Source;
+        if (source.empty()) {
+            if (info.FilePath.empty()) return fail("no shader source");
+            if (!factory.Read(info.FilePath, source)) return fail("cannot read shader file " + info.FilePath);
+        }
+        const IncludeReader readInclude = [&factory](const std::string& path, std::string& text) {
+            return factory.Read(path, text);
+        };
+        std::string message;
+        if (!TranslateHlslToGlsl(source, info.EntryPoint, info.Desc.ShaderType, info.CombinedSamplerSuffix,
+                                 shader->glsl_, message, info.FilePath, readInclude))
+            return fail(message);
+    }
 
     shader->gl_ = glCreateShader(info.Desc.ShaderType == SHADER_TYPE_VERTEX ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
     if (!shader->gl_) return fail("cannot create a GL shader object");

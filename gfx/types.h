@@ -228,6 +228,8 @@ class ShaderSourceFactory;
 
 // An HLSL shader from a file (found through the source factory) or from source text.
 // Textures are combined with the sampler named after them with CombinedSamplerSuffix.
+// Glsl, when given, is the entry point's translation made beforehand (TranslateHlslToGlsl with
+// the same entry point, stage and suffix): it is compiled as it is and the HLSL is not read.
 struct ShaderCreateInfo {
     ShaderDesc Desc;
     std::string EntryPoint = "main";
@@ -235,6 +237,7 @@ struct ShaderCreateInfo {
     std::string Source;
     RefPtr<ShaderSourceFactory> pShaderSourceStreamFactory;
     std::string CombinedSamplerSuffix = "_sampler";
+    std::string Glsl;
 };
 
 struct LayoutElement {
