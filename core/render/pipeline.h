@@ -116,6 +116,10 @@ RefPtr<gfx::PipelineState> Initialize(gfx::Device* device, gfx::TEXTURE_FORMAT c
                                       gfx::TEXTURE_FORMAT depthFormat, const char* shaderRoot,
                                       const std::vector<materialProp>& materials);
 
+// Translates the shaders Initialize will need from the files under shaderRoot, so that
+// Initialize finds them translated. Makes no GL call: any thread may run it.
+void PrepareShaders(const char* shaderRoot);
+
 // Releases everything the renderer holds; safe after a failed or missing Initialize.
 void Shutdown();
 

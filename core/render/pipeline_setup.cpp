@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/render/pipeline.h"
+#include "core/render/shader_cache.h"
 
 namespace pipeline {
 
@@ -21,20 +22,48 @@ std::string OneLine(std::string text) {
     return text;
 }
 
+// One entry point of a shader file of the installation.
+struct ShaderFile {
+    const char* file;
+    const char* entryPoint;
+    gfx::SHADER_TYPE type;
+    const char* name;
+};
+
+constexpr ShaderFile kSceneVS{kSceneShaderFile, "VS", gfx::SHADER_TYPE_VERTEX, "Vertex shader"};
+constexpr ShaderFile kScenePS{kSceneShaderFile, "PS", gfx::SHADER_TYPE_PIXEL, "Pixel shader"};
+constexpr ShaderFile kOutlinePS{kSceneShaderFile, "PSOutline", gfx::SHADER_TYPE_PIXEL,
+                                "Selection outline pixel shader"};
+constexpr ShaderFile kShadowVS{kShadowShaderFile, "VS", gfx::SHADER_TYPE_VERTEX, "Shadow depth vertex shader"};
+
+// The file's text as a translation request; false when the file cannot be read.
+bool ReadRequest(const gfx::ShaderSourceFactory& factory, const ShaderFile& s, shaderCache::Request& request) {
+    request.sourceName = s.file;
+    request.entryPoint = s.entryPoint;
+    request.stage = s.type;
+    request.samplerSuffix = "_sampler";
+    return factory.Read(s.file, request.source);
+}
+
+gfx::IncludeReader IncludesOf(const RefPtr<gfx::ShaderSourceFactory>& factory) {
+    return [factory](const std::string& path, std::string& text) { return factory->Read(path, text); };
+}
+
 RefPtr<gfx::Shader> CreateShaderFromFile(gfx::Device& device, const RefPtr<gfx::ShaderSourceFactory>& factory,
-                                         const char* file, const char* entryPoint, gfx::SHADER_TYPE type,
-                                         const char* name) {
+                                         const ShaderFile& s) {
     gfx::ShaderCreateInfo ci;
-    ci.Desc.Name = name;
-    ci.Desc.ShaderType = type;
-    ci.EntryPoint = entryPoint;
-    ci.FilePath = file;
+    ci.Desc.Name = s.name;
+    ci.Desc.ShaderType = s.type;
+    ci.EntryPoint = s.entryPoint;
+    ci.FilePath = s.file;
     ci.pShaderSourceStreamFactory = factory;
     ci.CombinedSamplerSuffix = "_sampler";
-    std::string errors;
-    RefPtr<gfx::Shader> shader = device.CreateShader(ci, &errors);
+    std::string errors = std::string("cannot read shader file ") + s.file;
+    shaderCache::Request request;
+    RefPtr<gfx::Shader> shader;
+    if (ReadRequest(*factory, s, request)) shader = shaderCache::CreateShader(device, ci, request, IncludesOf(factory), errors);
     if (!shader)
-        std::cerr << "Failed to create shader \"" << name << "\" (" << file << ", " << entryPoint
+        std::cerr << "Failed to create shader \"" << s.name << "\" (" << s.file << ", " << s.entryPoint
                   << "): " << OneLine(errors) << std::endl;
     return shader;
 }
@@ -143,14 +172,11 @@ RefPtr<gfx::PipelineState> Initialize(gfx::Device* device, gfx::TEXTURE_FORMAT c
     RefPtr<gfx::ShaderSourceFactory> factory = gfx::CreateShaderSourceFactory(shaderRoot);
     if (!factory) return {};
 
-    RefPtr<gfx::Shader> vs = CreateShaderFromFile(*device, factory, kSceneShaderFile, "VS", gfx::SHADER_TYPE_VERTEX,
-                                                  "Vertex shader");
+    RefPtr<gfx::Shader> vs = CreateShaderFromFile(*device, factory, kSceneVS);
     if (!vs) return {};
-    RefPtr<gfx::Shader> ps = CreateShaderFromFile(*device, factory, kSceneShaderFile, "PS", gfx::SHADER_TYPE_PIXEL,
-                                                  "Pixel shader");
+    RefPtr<gfx::Shader> ps = CreateShaderFromFile(*device, factory, kScenePS);
     if (!ps) return {};
-    RefPtr<gfx::Shader> outlinePs = CreateShaderFromFile(*device, factory, kSceneShaderFile, "PSOutline",
-                                                         gfx::SHADER_TYPE_PIXEL, "Selection outline pixel shader");
+    RefPtr<gfx::Shader> outlinePs = CreateShaderFromFile(*device, factory, kOutlinePS);
     if (!outlinePs) return {};
 
     const bool player = s_Variant == Variant::Player;
@@ -158,8 +184,7 @@ RefPtr<gfx::PipelineState> Initialize(gfx::Device* device, gfx::TEXTURE_FORMAT c
     if (player ? !EnsureFallbackTexture(device) : !EnsureErrorTexture(device)) return {};
     if (!EnsureSolidTexture(device)) return {};
 
-    RefPtr<gfx::Shader> shadowVs = CreateShaderFromFile(*device, factory, kShadowShaderFile, "VS",
-                                                        gfx::SHADER_TYPE_VERTEX, "Shadow depth vertex shader");
+    RefPtr<gfx::Shader> shadowVs = CreateShaderFromFile(*device, factory, kShadowVS);
     if (!shadowVs) return {};
 
     s_ShadowPSO = CreatePipeline(*device, ShadowPipelineDesc(shadowVs));
@@ -222,6 +247,16 @@ RefPtr<gfx::PipelineState> Initialize(gfx::Device* device, gfx::TEXTURE_FORMAT c
 
     EnsureMaterialTextures(device, lit, materials);
     return lit;
+}
+
+void PrepareShaders(const char* shaderRoot) {
+    if (!shaderRoot || !*shaderRoot) return;
+    const RefPtr<gfx::ShaderSourceFactory> factory = gfx::CreateShaderSourceFactory(shaderRoot);
+    for (const ShaderFile& s : {kSceneVS, kScenePS, kOutlinePS, kShadowVS}) {
+        shaderCache::Request request;
+        std::string glsl, errors;
+        if (ReadRequest(*factory, s, request)) shaderCache::Translate(request, IncludesOf(factory), glsl, errors);
+    }
 }
 
 void Shutdown() {

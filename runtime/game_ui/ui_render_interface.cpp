@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "core/render/shader_cache.h"
 #include "gfx/texture_loader.h"
 
 const char* const RenderInterface::VertexShader = R"(
@@ -73,6 +74,28 @@ float4 PS(PSInput input) : SV_Target
 
 namespace {
 
+struct ShaderText {
+    const char* name;
+    const char* entryPoint;
+    gfx::SHADER_TYPE type;
+    const char* source;
+};
+
+const ShaderText kShaders[] = {
+    {"RmlUi vertex shader", "VS", gfx::SHADER_TYPE_VERTEX, RenderInterface::VertexShader},
+    {"RmlUi pixel shader", "PS", gfx::SHADER_TYPE_PIXEL, RenderInterface::PixelShader},
+    {"RmlUi colour pixel shader", "PS", gfx::SHADER_TYPE_PIXEL, RenderInterface::ColourPixelShader},
+};
+
+shaderCache::Request RequestOf(const ShaderText& text) {
+    shaderCache::Request request;
+    request.source = text.source;
+    request.entryPoint = text.entryPoint;
+    request.stage = text.type;
+    request.samplerSuffix = "_sampler";
+    return request;
+}
+
 // Document colours and texels are sRGB bytes already: the pipeline writes them as they are, so
 // it is made for the linear counterpart of an sRGB surface format.
 gfx::TEXTURE_FORMAT Unencoded(gfx::TEXTURE_FORMAT format) {
@@ -86,6 +109,13 @@ gfx::TEXTURE_FORMAT Unencoded(gfx::TEXTURE_FORMAT format) {
 }  // namespace
 
 RenderInterface::~RenderInterface() { ReleaseDeviceObjects(); }
+
+void RenderInterface::PrepareShaders() {
+    for (const ShaderText& text : kShaders) {
+        std::string glsl, errors;
+        shaderCache::Translate(RequestOf(text), {}, glsl, errors);
+    }
+}
 
 void RenderInterface::ReleaseDeviceObjects() {
     constants_.reset();
@@ -103,19 +133,19 @@ bool RenderInterface::Initialize(gfx::Device* device, gfx::Context* context, gfx
     width_ = width;
     height_ = height;
 
-    const auto shader = [&](const char* name, const char* entry, gfx::SHADER_TYPE type, const char* source) {
+    const auto shader = [&](const ShaderText& text) {
         gfx::ShaderCreateInfo info;
-        info.Desc.Name = name;
-        info.Desc.ShaderType = type;
-        info.EntryPoint = entry;
-        info.Source = source;
+        info.Desc.Name = text.name;
+        info.Desc.ShaderType = text.type;
+        info.EntryPoint = text.entryPoint;
+        info.Source = text.source;
         info.CombinedSamplerSuffix = "_sampler";
-        return device->CreateShader(info);
+        std::string errors;
+        return shaderCache::CreateShader(*device, info, RequestOf(text), {}, errors);
     };
-    gfx::RefPtr<gfx::Shader> vs = shader("RmlUi vertex shader", "VS", gfx::SHADER_TYPE_VERTEX, VertexShader);
-    gfx::RefPtr<gfx::Shader> ps = shader("RmlUi pixel shader", "PS", gfx::SHADER_TYPE_PIXEL, PixelShader);
-    gfx::RefPtr<gfx::Shader> colourPs =
-        shader("RmlUi colour pixel shader", "PS", gfx::SHADER_TYPE_PIXEL, ColourPixelShader);
+    gfx::RefPtr<gfx::Shader> vs = shader(kShaders[0]);
+    gfx::RefPtr<gfx::Shader> ps = shader(kShaders[1]);
+    gfx::RefPtr<gfx::Shader> colourPs = shader(kShaders[2]);
     if (!vs || !ps || !colourPs) return false;
 
     gfx::BufferDesc constantsDesc;

@@ -37,6 +37,10 @@ public:
     RenderInterface(const RenderInterface&) = delete;
     RenderInterface& operator=(const RenderInterface&) = delete;
 
+    // Translates the shaders Initialize will need, so that Initialize finds them translated.
+    // Makes no GL call: any thread may run it.
+    static void PrepareShaders();
+
     // Creates the pipeline and its objects; false on bad arguments or when any of them fails.
     bool Initialize(gfx::Device* device, gfx::Context* context, gfx::TEXTURE_FORMAT colourFormat, int width,
                     int height);

@@ -133,11 +133,15 @@ class Display:
         self.server = None
         self.programs = []
         self.env = dict(os.environ)
+        # Programs keep their caches (translated shaders, Mesa's) in a folder of this display alone.
+        self.cache = None
         # Mesa unloads its driver at exit, so leaks inside it show up as "unknown module" and cannot be
         # suppressed by name: programs in windows run without leak detection; unit tests keep it.
         self.env["ASAN_OPTIONS"] = (self.env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
 
     def __enter__(self):
+        self.cache = tempfile.mkdtemp(prefix="kx-cache-")
+        self.env["XDG_CACHE_HOME"] = self.cache
         read_fd, write_fd = os.pipe()
         w, h = self.size
         self.server = subprocess.Popen(
@@ -172,6 +176,8 @@ class Display:
                 self.server.wait(timeout=5)
             except subprocess.TimeoutExpired:
                 self.server.kill()
+        if self.cache:
+            shutil.rmtree(self.cache, ignore_errors=True)
         return False
 
     def start(self, args, cwd=None, env=None, stdin=None):

@@ -1,0 +1,31 @@
+// The stored form of one translated shader: everything the translation depended on, its GLSL
+// and a checksum over all of it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace shaderCache {
+
+struct Entry {
+    std::string identity;  // gfx::TranslatorIdentity()
+    std::string stage;
+    std::string entryPoint;
+    std::string samplerSuffix;
+    std::string sourceName;
+    std::string source;
+    std::vector<std::pair<std::string, std::string>> includes;  // path as read, text
+    std::string glsl;
+};
+
+std::string Encode(const Entry& entry);
+// False for anything that is not a whole, intact encoding (cut, damaged, other format).
+bool Decode(std::string_view bytes, Entry& entry);
+
+// 64-bit FNV-1a.
+std::uint64_t Fingerprint(std::string_view bytes, std::uint64_t seed = 14695981039346656037ull);
+
+}  // namespace shaderCache
