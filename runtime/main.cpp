@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "core/render/device_glue.h"
 #include "core/render/imgui_font.h"
@@ -29,6 +30,7 @@
 #include "runtime/physics/physics.h"
 #include "runtime/project_folder.h"
 #include "runtime/project_load.h"
+#include "runtime/startup_prefetch.h"
 
 namespace {
 
@@ -64,6 +66,11 @@ int main(int argc, char** argv) {
     windowState::currentShape = -1;
     windowState::changes = false;
 
+    std::thread prefetch = StartPrefetch();
+    g_startup.Push([&prefetch] {
+        if (prefetch.joinable()) prefetch.join();
+    });
+
     if (glfwInit() != GLFW_TRUE) Fatal(kInitError, "Failed to initialize GLFW");
     g_startup.Push([] { glfwTerminate(); });
 
@@ -78,6 +85,7 @@ int main(int argc, char** argv) {
         Fatal(kInitError, "Failed to create the rendering device and swap chain");
     if (!g_pDevice || !g_pContext || !g_pSwapChain)
         Fatal(kInitError, "Failed to initialize the Diligent rendering backend");
+    prefetch.join();
 
     windowState::PName = EnterProjectFolder(Fatal);
     LoadProject(scene, materials, sounds, Fatal);
