@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
 
     std::string audioError;
     g_startup.Push([&] { StopLevelAudio(audioEngine, loadedSounds); });
-    if (!StartLevelAudio(audioEngine, windowState::PName, sounds, loadedSounds, audioError))
+    if (!LoadLevelAudio(audioEngine, windowState::PName, sounds, loadedSounds, audioError))
         Fatal("Audio Initialization Error", audioError);
 
     const std::filesystem::path resourceRoot = build_config::ResolveResourceDirectory(windowState::PName);

@@ -4,6 +4,7 @@
 
 #include "core/files/saveLoad.h"
 #include "core/sounds/audio_sounds.h"
+#include "runtime/level_audio.h"
 #include "runtime/host/host_context.h"
 #include "runtime/host/host_functions.h"
 #include "runtime/host/host_text.h"
@@ -34,9 +35,9 @@ bool OpenLevel(void* ctx, const char* levelName) {
     // Every object and id of the scene is new.
     c->index.Invalidate();
 
-    if (!c->audioEngine || !c->audioEngine->started || !c->loadedSounds) return false;
+    if (!c->audioEngine || !c->loadedSounds) return false;
     std::string error;
-    if (!AudioSounds::Load(&c->audioEngine->engine, *c->projectDirectory, *c->sounds, *c->loadedSounds, error)) {
+    if (!LoadLevelAudio(*c->audioEngine, *c->projectDirectory, *c->sounds, *c->loadedSounds, error)) {
         std::cerr << "Failed to load level sounds: " + error + "\n" << std::flush;
         return false;
     }

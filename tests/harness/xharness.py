@@ -9,13 +9,16 @@ KX_TOOLS (the folder holding the xclose helper).
 """
 import atexit
 import json
+import math
 import os
 import shutil
 import signal
 import socket
+import struct
 import subprocess
 import tempfile
 import time
+import wave
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
@@ -400,6 +403,19 @@ def editor_installation(folder, port, names=EDITOR_PROGRAMS):
         os.symlink(BIN / name, folder / name)
     write_editor_settings(folder, port)
     return folder
+
+
+def write_tone(path, seconds=0.2, rate=8000):
+    """A mono 16-bit WAV file of a 440 Hz tone."""
+    path = Path(path)
+    path.parent.mkdir(parents=True, exist_ok=True)
+    samples = (int(8000 * math.sin(2 * math.pi * 440 * i / rate)) for i in range(int(rate * seconds)))
+    with wave.open(str(path), "wb") as out:
+        out.setnchannels(1)
+        out.setsampwidth(2)
+        out.setframerate(rate)
+        out.writeframes(b"".join(struct.pack("<h", s) for s in samples))
+    return path
 
 
 def make_project(path, level="Main"):

@@ -93,6 +93,26 @@ class LevelSounds(unittest.TestCase):
         self.assertEqual(sim.wait(timeout=60), 0, sim.stderr)
         self.assertEqual(boxes.calls(), [])
 
+    def test_audio_device_opens_only_for_a_level_with_sounds(self):
+        project = xharness.make_runnable_folder(make_project(self.base / "Demo", []))
+        xharness.write_tone(project / "Sounds" / "hit.wav")
+        for sounds, opened in (([], 0), (["Sounds/hit.wav"], 1)):
+            with self.subTest(sounds=sounds):
+                make_project(project, sounds)
+                log = self.base / ("alsoft-%d.log" % len(sounds))
+                boxes = FakeBoxes()
+                self.addCleanup(boxes.cleanup)
+                env = dict(boxes.env, ALSOFT_LOGLEVEL="3", ALSOFT_LOGFILE=str(log))
+                sim = self.display.start([xharness.binary("KX_Sim")], cwd=project, env=env)
+                wid = self.display.find_window("Kelvara Engine™", timeout=60, program=sim)
+                self.display.close_window(wid)
+                self.assertEqual(sim.wait(timeout=60), 0, sim.stderr)
+                # The library starts its log with its first call: no call, no log. The level with
+                # a sound shows that the log does record an opened device.
+                text = log.read_text() if log.exists() else ""
+                self.assertEqual(text.count("alcOpenDevice: Created device"), opened, text[-3000:])
+                self.assertEqual(text.count("alcCreateContext: Created context"), opened, text[-3000:])
+
     def test_resource_lookup_of_a_copied_player(self):
         project = make_project(self.base / "Demo", [])
         # Alone, away from any installation: nothing is found.

@@ -36,10 +36,12 @@ CASE_SHAPES = [
 TWO_MATERIALS = [{"name": "M0", "color": [1, 1, 1]}, {"name": "M1", "color": [1, 0, 0]}]
 
 
-def write_level(project, name, shapes, abi, materials=None):
+def write_level(project, name, shapes, abi, materials=None, sounds=None):
     level = {"ABI": abi, "shadowMapSize": 1024, "shapes": shapes, "version": 0}
     if materials is not None:
         level["materials"] = materials
+    if sounds is not None:
+        level["sounds"] = sounds
     (project / "Levels").mkdir(exist_ok=True)
     (project / "Levels" / (name + ".json")).write_text(json.dumps(level, indent=4))
     xharness.give_ui_document(project, name)
@@ -58,13 +60,13 @@ def make_game(root, module, shapes, abi=None, materials=None, start="Start"):
     return project
 
 
-def run_game(project, wait_for_module=False):
+def run_game(project, wait_for_module=False, env=None):
     """Runs KX_Sim until its window has shown frames (and, when asked, until the module wrote
     "module-done" into the project), closes it; returns (status, stdout, stderr)."""
     boxes = FakeBoxes()
     try:
         with Display() as d:
-            sim = d.start([xharness.binary("KX_Sim")], cwd=str(project), env=boxes.env)
+            sim = d.start([xharness.binary("KX_Sim")], cwd=str(project), env=dict(boxes.env, **(env or {})))
             wid = d.find_window(TITLE, program=sim)
             # One screenshot after the window maps: frames have been presented by then.
             d.wait_for(lambda im: True, wid=wid)
@@ -165,6 +167,21 @@ class LoadedModules(GameTest):
         # The reader's own message for the missing level, once per failed read.
         self.assertIn("Failed to load level: ", stderr)
         self.assertNotIn("Failed to load level sounds", stderr)
+
+    def test_level_with_sounds_opened_by_the_module_starts_the_audio(self):
+        """The start level has no sounds, so no audio device is open until the module opens a
+        level that has some; going back to a level without sounds releases them."""
+        project = make_game(self.root, MODULES / "level_cases.so", [shape("Player", (1, 0, 0)), shape("Box")])
+        xharness.write_tone(project / "Sounds" / "hit.wav")
+        write_level(project, "Second", [shape("Other", (4, 0, 0)), shape("Other2")], "Build/level_cases.so",
+                    sounds=["Sounds/hit.wav"])
+        log = Path(self.tmp.name) / "alsoft.log"
+        status, stdout, stderr = run_game(project, wait_for_module=True,
+                                          env={"ALSOFT_LOGLEVEL": "3", "ALSOFT_LOGFILE": str(log)})
+        self.assertEqual(status, 0, stderr)
+        self.assertIn("[KXAPI] level cases: passed\n", stdout)
+        self.assertNotIn("Failed to load level sounds", stderr)
+        self.assertEqual(log.read_text().count("alcOpenDevice: Created device"), 1, log.read_text()[-3000:])
 
     def test_lobby_keeps_the_camera_at_player(self):
         cases = [
