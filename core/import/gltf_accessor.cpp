@@ -58,6 +58,14 @@ uint32_t ToUint32(Src v) {
 template <class Src>
 void CopyAs(const AccessorSpan& s, ValueType dstType, int n, unsigned char* dst, size_t dstStride) {
     const unsigned char* src = s.data;
+    if constexpr (std::is_same_v<Src, float>) {
+        // Tightly packed floats on both sides: one copy.
+        const size_t row = sizeof(float) * static_cast<size_t>(n);
+        if (dstType == ValueType::Float && s.stride == row && dstStride == row) {
+            std::memcpy(dst, src, row * s.count);
+            return;
+        }
+    }
     for (uint64_t e = 0; e < s.count; ++e, src += s.stride, dst += dstStride) {
         if (dstType == ValueType::Float) {
             float* out = reinterpret_cast<float*>(dst);

@@ -18,19 +18,29 @@ constexpr uint64_t kMaxElements = std::numeric_limits<uint32_t>::max();  // 2^32
 
 bool InRange(int index, size_t size) { return index >= 0 && static_cast<size_t>(index) < size; }
 
-// A double beyond the float range becomes an infinity, which the import then refuses.
-template <size_t N>
-void CopyDoubles(const std::vector<double>& src, float* dst) {
-    for (size_t i = 0; i < N; ++i) dst[i] = NarrowToFloat(src[i]);
+// Whether every one of n floats is finite: a NaN or an infinity can be neither drawn nor saved,
+// so the import refuses it where it is read (the commit does not look again).
+bool AllFinite(const float* values, size_t n) {
+    bool finite = true;
+    for (size_t i = 0; i < n; ++i) finite &= std::isfinite(values[i]);
+    return finite;
 }
 
-// Positions 0 .. n of a generated sequence, as a forward iterator: vector::insert sizes its
-// storage once and constructs each element from make(i), without zero filling first. Its
-// reference is a value, not a reference into a sequence; the range insert only copies from it.
+// A double beyond the float range becomes an infinity: false then.
+template <size_t N>
+bool CopyDoubles(const std::vector<double>& src, float* dst) {
+    for (size_t i = 0; i < N; ++i) dst[i] = NarrowToFloat(src[i]);
+    return AllFinite(dst, N);
+}
+
+// Positions 0 .. n of a generated sequence, as a random-access iterator: vector::insert takes
+// the count at once, sizes its storage once and constructs each element from make(i), without
+// zero filling first. Its reference is a value, not a reference into a sequence; the range
+// insert only copies from it.
 template <class Make>
 class Generated {
 public:
-    using iterator_category = std::forward_iterator_tag;
+    using iterator_category = std::random_access_iterator_tag;
     using value_type = std::invoke_result_t<const Make&, size_t>;
     using difference_type = std::ptrdiff_t;
     using pointer = void;
@@ -38,6 +48,7 @@ public:
 
     Generated(const Make& make, size_t i) : make_(&make), i_(i) {}
     value_type operator*() const { return (*make_)(i_); }
+    value_type operator[](difference_type d) const { return (*make_)(i_ + static_cast<size_t>(d)); }
     Generated& operator++() {
         ++i_;
         return *this;
@@ -47,6 +58,29 @@ public:
         ++i_;
         return old;
     }
+    Generated& operator--() {
+        --i_;
+        return *this;
+    }
+    Generated operator--(int) {
+        Generated old = *this;
+        --i_;
+        return old;
+    }
+    Generated& operator+=(difference_type d) {
+        i_ += static_cast<size_t>(d);
+        return *this;
+    }
+    Generated& operator-=(difference_type d) {
+        i_ -= static_cast<size_t>(d);
+        return *this;
+    }
+    Generated operator+(difference_type d) const { return Generated(*make_, i_ + static_cast<size_t>(d)); }
+    Generated operator-(difference_type d) const { return Generated(*make_, i_ - static_cast<size_t>(d)); }
+    difference_type operator-(const Generated& other) const {
+        return static_cast<difference_type>(i_) - static_cast<difference_type>(other.i_);
+    }
+    auto operator<=>(const Generated& other) const { return i_ <=> other.i_; }
     bool operator==(const Generated& other) const { return i_ == other.i_; }
 
 private:
@@ -59,15 +93,20 @@ void AppendGenerated(std::vector<T>& out, size_t n, const Make& make) {
     out.insert(out.end(), Generated<Make>(make, 0), Generated<Make>(make, n));
 }
 
-// Copies positions into (x, y, z, 1) vertices; false when any value is infinite or NaN, which
-// cannot be drawn or saved.
-bool CopyPositions(const unsigned char* src, uint64_t stride, uint64_t n, float4* dst) {
-    for (uint64_t i = 0; i < n; ++i) {
-        const float3 p = LoadAt<float3>(src + i * stride);
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
-        dst[i] = float4(p, 1.0f);
-    }
-    return true;
+// Appends positions as (x, y, z, 1) vertices, each written once; false when any is not finite.
+bool AppendPositions(const AccessorSpan& span, std::vector<float4>& out) {
+    bool finite = true;
+    AppendGenerated(out, span.count, [&](size_t i) {
+        const float3 p = LoadAt<float3>(span.data + i * span.stride);
+        finite &= std::isfinite(p.x) & std::isfinite(p.y) & std::isfinite(p.z);
+        return float4(p, 1.0f);
+    });
+    return finite;
+}
+
+// Float and double accessors can hold values no float holds; integer ones cannot.
+bool MayHoldNonFinite(const AccessorSpan& span) {
+    return span.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT || span.componentType == TINYGLTF_COMPONENT_TYPE_DOUBLE;
 }
 
 // Glue between reading steps: the state one import builds up.
@@ -101,12 +140,12 @@ bool GltfReader::Nodes() {
         n.name = in.name;
         n.meshIndex = in.mesh;
         n.skinIndex = in.skin;
-        if (in.translation.size() == 3) CopyDoubles<3>(in.translation, &n.position.x);
-        if (in.rotation.size() == 4) CopyDoubles<4>(in.rotation, &n.rotation.x);
-        if (in.scale.size() == 3) CopyDoubles<3>(in.scale, &n.scale.x);
+        if (in.translation.size() == 3 && !CopyDoubles<3>(in.translation, &n.position.x)) return false;
+        if (in.rotation.size() == 4 && !CopyDoubles<4>(in.rotation, &n.rotation.x)) return false;
+        if (in.scale.size() == 3 && !CopyDoubles<3>(in.scale, &n.scale.x)) return false;
         if (in.matrix.size() == 16) {
             n.hasMatrix = true;
-            CopyDoubles<16>(in.matrix, n.matrix.data());
+            if (!CopyDoubles<16>(in.matrix, n.matrix.data())) return false;
         }
         if (InRange(in.mesh, model.meshes.size()) && InRange(in.skin, model.skins.size())) {
             int32_t& skin = meshSkin[static_cast<size_t>(in.mesh)];
@@ -180,6 +219,7 @@ bool GltfReader::Skins() {
                 return false;
             inverseBind.resize(in.joints.size());
             CopyAccessor(span, ValueType::Float, 16, inverseBind.data(), sizeof(float4x4));
+            if (MayHoldNonFinite(span) && !AllFinite(inverseBind.data()->data(), inverseBind.size() * 16)) return false;
         }
         std::vector<uint32_t> bones;
         for (size_t k = 0; k < in.joints.size(); ++k) {
@@ -226,9 +266,8 @@ bool GltfReader::Sampler(const tinygltf::AnimationSampler& in, shapeAnimationSam
     CopyAccessor(inSpan, ValueType::Float, 1, s.inputTimes.data(), sizeof(float));
     s.outputValues.resize(outputs * static_cast<uint64_t>(components));
     CopyAccessor(outSpan, ValueType::Float, components, s.outputValues.data(), sizeof(float) * components);
-    for (float t : s.inputTimes)
-        if (!std::isfinite(t)) return false;
-    return true;
+    return AllFinite(s.inputTimes.data(), s.inputTimes.size()) &&
+           (!MayHoldNonFinite(outSpan) || AllFinite(s.outputValues.data(), s.outputValues.size()));
 }
 
 // An animation-pointer target carries its path as a string member "pointer" of the extension.
@@ -304,8 +343,9 @@ bool GltfReader::Weights(const tinygltf::Primitive& p, int32_t skin, uint32_t ba
         for (size_t k = 0; k < 4; ++k) {
             const float w = weightData[i * 4 + k];
             const uint32_t joint = jointData[i * 4 + k];
-            if (w > 0 && joint < bones.size())
-                out.bones[bones[joint]].weights.push_back({base + static_cast<uint32_t>(i), w});
+            if (!(w > 0) || joint >= bones.size()) continue;
+            if (!std::isfinite(w)) return false;
+            out.bones[bones[joint]].weights.push_back({base + static_cast<uint32_t>(i), w});
         }
     }
     return true;
@@ -340,25 +380,25 @@ void GltfReader::Reserve() {
 }
 
 // Appends the primitive's indices, each below its vertex count, offset by base, and the
-// position of each to the zone.
+// position of each to the zone, in one pass over the accessor.
 template <class Index>
 bool GltfReader::AppendIndices(const AccessorSpan& span, uint64_t count, uint32_t base, std::vector<float3>& zone) {
-    const unsigned char* src = span.data;
-    const uint64_t stride = span.stride;
     MeshData& mesh = out.mesh;
     const size_t first = mesh.indices.size();
     mesh.indices.resize(first + span.count);
     uint32_t* indices = mesh.indices.data() + first;
-    uint64_t highest = 0;
-    for (uint64_t i = 0; i < span.count; ++i) {
-        const uint64_t index = LoadAt<Index>(src + i * stride);
-        highest = std::max(highest, index);
-        indices[i] = base + static_cast<uint32_t>(index);
-    }
-    if (highest >= count) return false;
-    const float4* vertices = mesh.vert.data();
-    AppendGenerated(zone, span.count, [&](size_t i) { return vertices[indices[i]].xyz(); });
-    return true;
+    const float4* vertices = mesh.vert.data() + base;
+    bool inRange = true;
+    AppendGenerated(zone, span.count, [&](size_t i) {
+        const uint64_t index = LoadAt<Index>(span.data + i * span.stride);
+        // An index past the primitive fails the import; until then it reads the first vertex.
+        const bool valid = index < count;
+        inRange &= valid;
+        const uint32_t used = valid ? static_cast<uint32_t>(index) : 0;
+        indices[i] = base + used;
+        return vertices[used].xyz();
+    });
+    return inRange;
 }
 
 bool GltfReader::Primitive(const tinygltf::Primitive& p, int32_t skin) {
@@ -392,15 +432,16 @@ bool GltfReader::Primitive(const tinygltf::Primitive& p, int32_t skin) {
 
     const auto base = static_cast<uint32_t>(mesh.vert.size());
     // Positions are three floats each (checked above).
-    mesh.vert.resize(base + count);
-    float4* vertices = mesh.vert.data() + base;
-    if (!CopyPositions(positions.data, positions.stride, count, vertices)) return false;
+    if (!AppendPositions(positions, mesh.vert)) return false;
+    const float4* vertices = mesh.vert.data() + base;
     // Not resize(n, value): its fill loop runs into a store-forwarding stall on float3.
     AppendGenerated(mesh.VColors, count, [](size_t) { return float3(1, 1, 1); });
     if (!Weights(p, skin, base, count)) return false;
     if (hasUV) {
         mesh.UV.resize(base + count);
-        CopyAccessor(texcoords, ValueType::Float, 2, mesh.UV.data() + base, sizeof(float2));
+        float2* uv = mesh.UV.data() + base;
+        CopyAccessor(texcoords, ValueType::Float, 2, uv, sizeof(float2));
+        if (MayHoldNonFinite(texcoords) && !AllFinite(&uv->x, count * 2)) return false;
     } else {
         AppendGenerated(mesh.UV, count, [&](size_t i) { return PlanarUV(vertices[i].x, vertices[i].z); });
     }

@@ -64,12 +64,11 @@ void MoveGltfParts(From& from, shapeProp& to) {
     to.activeSceneIndex = from.activeSceneIndex;
 }
 
-// Registers the file as a shape type and moves the imported parts into the shape, unless they
-// hold a value the level writer refuses (NaN, infinity). The imported parts are held in a shape
-// of their own until then, so the writer's own check judges them. The append is the only step
-// that can fail, and it comes first. An OBJ file leaves the glTF parts of the shape as they are.
+// Registers the file as a shape type and moves the imported parts into the shape. Values the
+// level writer refuses (NaN, infinity) never get this far: each reader refuses them where it
+// reads them. The append is the only step that can fail, and it comes first. An OBJ file leaves
+// the glTF parts of the shape as they are.
 bool CommitMesh(shapeProp&& imported, const std::string& fileName, shapeProp& shape, bool gltf) {
-    if (!saveLoad::nonFiniteRefusal(imported).empty()) return false;
     shape.type = type.Append(fileName);
     MoveMeshParts(imported, shape);
     if (gltf) MoveGltfParts(imported, shape);

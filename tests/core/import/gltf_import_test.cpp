@@ -18,7 +18,7 @@ using nlohmann::json;
 
 namespace {
 
-constexpr int kFloat = 5126, kUByte = 5121, kShort = 5122, kUShort = 5123, kUInt = 5125;
+constexpr int kFloat = 5126, kUByte = 5121, kShort = 5122, kUShort = 5123, kUInt = 5125, kDouble = 5130;
 
 std::string Base64(const std::string& in) {
     static const char* t = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -399,8 +399,14 @@ TEST_F(GltfImport, NonFiniteValuesAreRefused) {
     };
     std::vector<double> matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     matrix[12] = 1e39;
+    // Texture coordinates as doubles, one beyond the float range.
+    Doc doubles = Rigged(1, 1, 1, 1, 1);
+    doubles.j["meshes"][0]["primitives"][0]["attributes"]["TEXCOORD_0"] =
+        doubles.Accessor(std::vector<double>{0, 0, 1, 0, 0, 1e39}, kDouble, "VEC2", 3);
     const Case cases[] = {
         {"texture coordinate", Rigged(kInf, 1, 1, 1, 1)},
+        {"NaN texture coordinate", Rigged(kNaN, 1, 1, 1, 1)},
+        {"texture coordinate beyond the float range", doubles},
         {"bone weight", Rigged(1, kInf, 1, 1, 1)},
         {"inverse bind matrix", Rigged(1, 1, -kInf, 1, 1)},
         {"animation time", Rigged(1, 1, 1, kInf, 1)},
