@@ -1,6 +1,6 @@
 // Editor frame cost with 1000 shapes: the scene alone (as the player draws it) against the
-// editor's whole frame (scene, panels and their rendering), in one window and one run.
-// Run under a display: bench_editor_frame [installation folder] [frames]   (default: the build's bin/)
+// editor's whole frame (scene, panels and their rendering), in one window, measured in turns.
+// Run under a display: bench_editor_frame [installation folder] [frames per side]   (default: the build's bin/)
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 #include <imgui.h>
@@ -15,6 +15,7 @@
 
 #include "bench/install_folder.h"
 #include "bench/table_row.h"
+#include "bench/turns.h"
 #include "core/render/device_glue.h"
 #include "core/render/imgui_font.h"
 #include "core/render/imgui_renderer.h"
@@ -27,9 +28,12 @@
 #include "editor/scene_view.h"
 #include "editor/startup.h"
 
+constexpr int kTurns = 9;
+
 int main(int argc, char** argv) {
     const std::filesystem::path root = InstallationFolder(argc, argv, 1);
-    const int frames = argc > 2 ? std::max(1, std::atoi(argv[2])) : 300;
+    // Frames per side, spread over the turns.
+    const int frames = std::max(1, (argc > 2 ? std::max(1, std::atoi(argv[2])) : 300) / kTurns);
     if (!glfwInit()) return 1;
     glfwWindowHint(GLFW_CLIENT_API, getGlfwClientApiHint());
     setDeviceWindowHints();
@@ -85,12 +89,11 @@ int main(int argc, char** argv) {
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
     };
     run(true);  // warm-up: buffers and fonts
-    const double sceneOnly = run(false);
-    const double editor = run(true);
-    std::printf("shapes %zu  scene only %.3f ms/frame  editor frame %.3f ms/frame  panels %.3f ms  ratio %.3f\n",
-                scene.size(), sceneOnly, editor, editor - sceneOnly, editor / sceneOnly);
-    TableRow("editor frame, 1000 shapes, against the scene alone", Figure(editor, "ms", 2), Figure(sceneOnly, "ms", 2),
-             editor / sceneOnly, "<= 1.30");
+    const Turns t = InTurns(kTurns, [&] { return run(true); }, [&] { return run(false); });
+    std::printf("shapes %zu, panels %.3f ms per frame\n", scene.size(), t.Ours().median - t.Peer().median);
+    PrintTurns("editor frame against the scene alone (ms per frame)", t, "ms", 2);
+    TableRow("editor frame, 1000 shapes, against the scene alone", Cell(t.Ours(), "ms", 2), Cell(t.Peer(), "ms", 2),
+             t.Ratio(), "<= 1.30");
 
     ImGui_ImplGlfw_Shutdown();
     imgui.reset();

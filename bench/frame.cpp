@@ -1,7 +1,8 @@
 // Frame time of the player's renderer for 1, 100 and 1000 shaded, shadowed cubes against a bare
 // OpenGL program drawing the same cubes with the same shaders and shadow pass in the simplest
-// direct way: one program per pass, one uniform update and one indexed draw per cube.
-//   bench_frame [installation folder with Shaders/] [seconds per measurement]   (default: the build's bin/)
+// direct way: one program per pass, one uniform update and one indexed draw per cube; each side
+// the median of measurements taken in turns.
+//   bench_frame [installation folder with Shaders/] [seconds per side]   (default: the build's bin/)
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
@@ -16,6 +17,7 @@
 #include "bench/frame_timing.h"
 #include "bench/install_folder.h"
 #include "bench/table_row.h"
+#include "bench/turns.h"
 #include "core/render/pipeline.h"
 #include "core/scene/shapes.h"
 #include "gfx/hlsl_translate.h"
@@ -23,7 +25,7 @@
 
 namespace {
 
-constexpr int kWidth = 1280, kHeight = 720, kShadowSize = 2048;
+constexpr int kWidth = 1280, kHeight = 720, kShadowSize = 2048, kTurns = 9;
 
 shapeProp Cube(float3 position) {
     shapeProp s;
@@ -230,23 +232,29 @@ int main(int argc, char** argv) {
     Bare bare(root);
     const float4x4 viewProj = CameraViewProjection();
 
-    std::printf("cubes  renderer ms/frame  bare GL ms/frame  ratio\n");
     for (int n : {1, 100, 1000}) {
         const std::vector<shapeProp> scene = Scene(n);
-        const double ours = MillisecondsPerFrame(window, seconds, [&] {
-            pipeline::RenderToTargets(lit, context.get(), swapChain->GetCurrentBackBufferRTV(),
-                                      swapChain->GetDepthBufferDSV(), kWidth, kHeight, viewProj, device.get(), scene,
-                                      materials);
-        });
         const std::vector<pipeline::LightData> lights = pipeline::CollectLights(scene);
         const float4x4 lightViewProj = pipeline::GetLightViewProjection(device.get(), lights[0].direction);
         const float4x4 bias = float4x4::Scale(0.5f, 0.5f, 1) * float4x4::Translation(0.5f, 0.5f, 0);
-        const double direct = MillisecondsPerFrame(window, seconds, [&] {
-            bare.Frame(scene, viewProj, lights, lightViewProj, lightViewProj * bias);
-        });
-        std::printf("%5d  %17.2f  %16.2f  %5.2f\n", n, ours, direct, ours / direct);
-        TableRow("frame, " + std::to_string(n) + (n == 1 ? " cube" : " cubes") + ", against bare GL",
-                 Figure(ours, "ms", 2), Figure(direct, "ms", 2), ours / direct, "<= 1.30");
+        const Turns t = InTurns(
+            kTurns,
+            [&] {
+                return MillisecondsPerFrame(window, seconds / kTurns, [&] {
+                    pipeline::RenderToTargets(lit, context.get(), swapChain->GetCurrentBackBufferRTV(),
+                                              swapChain->GetDepthBufferDSV(), kWidth, kHeight, viewProj, device.get(),
+                                              scene, materials);
+                });
+            },
+            [&] {
+                return MillisecondsPerFrame(window, seconds / kTurns, [&] {
+                    bare.Frame(scene, viewProj, lights, lightViewProj, lightViewProj * bias);
+                });
+            });
+        const std::string name = std::to_string(n) + (n == 1 ? " cube" : " cubes");
+        PrintTurns(name + ", renderer against bare GL (ms per frame)", t, "ms", 2);
+        TableRow("frame, " + name + ", against bare GL", Cell(t.Ours(), "ms", 2), Cell(t.Peer(), "ms", 2), t.Ratio(),
+                 "<= 1.30");
     }
     lit.reset();
     pipeline::Shutdown();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/table_row.h"
+#include "bench/turns.h"
 #include "runtime/camera.h"
 #include "runtime/host/host_table.h"
 
@@ -83,19 +84,26 @@ Result Run(size_t n, size_t rounds) {
 
 int main(int argc, char** argv) {
     const size_t n = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 10000;
-    const Result big = Run(n, 5);
-    std::printf("scene of %zu objects, calls per second (direct C++ scans the vector)\n", n);
-    std::printf("FindObject   table %12.0f   direct %12.0f   table/direct %.2f\n", big.findTable, big.findDirect,
-                big.findTable / big.findDirect);
-    std::printf("SetPosition  table %12.0f   direct %12.0f   table/direct %.2f\n", big.setTable, big.setDirect,
-                big.setTable / big.setDirect);
+    // Each run times both ways one after the other; the runs give the medians and spreads.
+    std::vector<Result> runs;
+    for (int i = 0; i < 5; ++i) runs.push_back(Run(n, 5));
+    Turns find, set;
+    for (const Result& r : runs) {
+        find.ours.push_back(r.findTable / 1e6);
+        find.peer.push_back(r.findDirect / 1e6);
+        set.ours.push_back(r.setTable / 1e6);
+        set.peer.push_back(r.setDirect / 1e6);
+    }
+    std::printf("scene of %zu objects, millions of calls per second (direct C++ scans the vector)\n", n);
+    PrintTurns("FindObject through the table against a scan", find, "M calls/s", 2);
+    PrintTurns("SetPosition through the table against a scan", set, "M calls/s", 2);
     const Result small = Run(n / 10, 50);
     std::printf("FindObject through the table: %.1f ns per call at %zu objects, %.1f ns at %zu\n",
-                1e9 / small.findTable, n / 10, 1e9 / big.findTable, n);
+                1e9 / small.findTable, n / 10, 1e3 / find.Ours().median, n);
     const std::string scene = std::to_string(n) + " objects, against a scan";
-    TableRow("host calls, FindObject, " + scene, Figure(big.findTable / 1e6, "M calls/s", 2),
-             Figure(big.findDirect / 1e6, "M calls/s", 2), big.findTable / big.findDirect, ">= 1.00");
-    TableRow("host calls, SetPosition, " + scene, Figure(big.setTable / 1e6, "M calls/s", 2),
-             Figure(big.setDirect / 1e6, "M calls/s", 2), big.setTable / big.setDirect, ">= 1.00");
+    TableRow("host calls, FindObject, " + scene, Cell(find.Ours(), "M calls/s", 2), Cell(find.Peer(), "M calls/s", 2),
+             find.Ratio(), ">= 1.00");
+    TableRow("host calls, SetPosition, " + scene, Cell(set.Ours(), "M calls/s", 2), Cell(set.Peer(), "M calls/s", 2),
+             set.Ratio(), ">= 1.00");
     return 0;
 }

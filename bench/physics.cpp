@@ -1,6 +1,7 @@
 // Boxes falling onto a plane and settling: steps per second of the player's physics against
-// Bullet on the same scene with the same fixed step, in one run: 500 boxes (Bullet with and
-// without sleeping bodies), then the scaling from 100 to 2000 boxes against Bullet awake.
+// Bullet on the same scene with the same fixed step, each side the median of runs taken in
+// turns: 500 boxes (Bullet with and without sleeping bodies), then the scaling from 100 to 2000
+// boxes against Bullet awake.
 //   bench_physics [steps at 500 boxes]
 #include <btBulletDynamicsCommon.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "bench/table_row.h"
+#include "bench/turns.h"
 #include "runtime/physics/physics.h"
 #include "tests/runtime/physics/box_scene.h"
 
@@ -95,28 +97,33 @@ double BulletStepsPerSecond(int boxes, int steps, bool sleeping, float& restingH
 int main(int argc, char** argv) {
     const int steps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1200;
     float ourHeight = 0, awakeHeight = 0, sleepingHeight = 0;
-    const double ours = OurStepsPerSecond(500, steps, ourHeight);
     // Our bodies never sleep; Bullet is measured both ways.
-    const double awake = BulletStepsPerSecond(500, steps, false, awakeHeight);
-    const double sleeping = BulletStepsPerSecond(500, steps, true, sleepingHeight);
-    std::printf("500 boxes, %d steps of 1/120 s (mean resting height in brackets)\n", steps);
-    std::printf("  ours            %7.0f steps/s (%.2f)\n", ours, ourHeight);
-    std::printf("  Bullet, awake   %7.0f steps/s (%.2f)  ratio %.2f\n", awake, awakeHeight, ours / awake);
-    std::printf("  Bullet, sleeping%7.0f steps/s (%.2f)  ratio %.2f\n", sleeping, sleepingHeight, ours / sleeping);
-    TableRow("physics, 500 boxes, Bullet awake", Figure(ours, "steps/s", 0), Figure(awake, "steps/s", 0),
-             ours / awake, ">= 0.88");
-    TableRow("physics, 500 boxes, Bullet sleeping", Figure(ours, "steps/s", 0), Figure(sleeping, "steps/s", 0),
-             ours / sleeping, "none");
+    const Turns awake = InTurns(
+        5, [&] { return OurStepsPerSecond(500, steps, ourHeight); },
+        [&] { return BulletStepsPerSecond(500, steps, false, awakeHeight); });
+    const Turns sleeping = InTurns(
+        3, [&] { return OurStepsPerSecond(500, steps, ourHeight); },
+        [&] { return BulletStepsPerSecond(500, steps, true, sleepingHeight); });
+    std::printf("500 boxes, %d steps of 1/120 s; mean resting height: ours %.2f, Bullet awake %.2f, sleeping %.2f\n",
+                steps, ourHeight, awakeHeight, sleepingHeight);
+    PrintTurns("500 boxes, against Bullet awake (steps per second)", awake, "steps/s", 0);
+    PrintTurns("500 boxes, against Bullet sleeping (steps per second)", sleeping, "steps/s", 0);
+    TableRow("physics, 500 boxes, Bullet awake", Cell(awake.Ours(), "steps/s", 0), Cell(awake.Peer(), "steps/s", 0),
+             awake.Ratio(), ">= 0.88");
+    TableRow("physics, 500 boxes, Bullet sleeping", Cell(sleeping.Ours(), "steps/s", 0),
+             Cell(sleeping.Peer(), "steps/s", 0), sleeping.Ratio(), "none");
 
     // The same scene at other sizes, over half the steps: the boxes land and settle within them.
-    std::printf("scaling, %d steps, against Bullet awake\n  boxes  ours steps/s  Bullet steps/s  ratio\n", steps / 2);
     for (int boxes : {100, 250, 1000, 2000}) {
         float height = 0;
-        const double a = OurStepsPerSecond(boxes, steps / 2, height);
-        const double b = BulletStepsPerSecond(boxes, steps / 2, false, height);
-        std::printf("  %5d  %12.0f  %14.0f  %5.2f\n", boxes, a, b, a / b);
-        TableRow("physics, " + std::to_string(boxes) + " boxes, Bullet awake", Figure(a, "steps/s", 0),
-                 Figure(b, "steps/s", 0), a / b, "none");
+        const Turns t = InTurns(
+            3, [&] { return OurStepsPerSecond(boxes, steps / 2, height); },
+            [&] { return BulletStepsPerSecond(boxes, steps / 2, false, height); });
+        const std::string name = std::to_string(boxes) + " boxes";
+        PrintTurns(name + ", " + std::to_string(steps / 2) + " steps, against Bullet awake (steps per second)", t,
+                   "steps/s", 0);
+        TableRow("physics, " + name + ", Bullet awake", Cell(t.Ours(), "steps/s", 0), Cell(t.Peer(), "steps/s", 0),
+                 t.Ratio(), "none");
     }
     return 0;
 }

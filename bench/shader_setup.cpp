@@ -1,5 +1,6 @@
-// Renderer set-up time: pipeline::Initialize (HLSL translated at run time, GL compile and link,
-// textures, bindings) against compiling and linking the same GLSL directly with GL.
+// Renderer set-up time: pipeline::Initialize (shaders from the translation cache or translated
+// from HLSL, GL compile and link, textures, bindings) against compiling and linking the same GLSL
+// directly with GL, in turns.
 // Run: xvfb-run -a build/bench/bench_shader_setup [resource root]   (default: the build's bin/)
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
@@ -7,13 +8,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "bench/install_folder.h"
 #include "bench/table_row.h"
+#include "bench/turns.h"
 #include "core/render/device_glue.h"
 #include "core/render/pipeline.h"
+#include "core/render/shader_cache.h"
 #include "gfx/hlsl_translate.h"
 
 namespace {
@@ -66,54 +71,57 @@ int main(int argc, char** argv) {
     if (!window || !createDeviceAndSwapChain(window, device, context, swapChain) || !device) return 1;
     const gfx::SwapChainDesc& desc = swapChain->GetDesc();
 
-    // First use of the translator in the process (glslang's built-in tables are made here).
-    std::string glsl, errors;
-    const auto tr0 = Clock::now();
-    gfx::TranslateHlslToGlsl("float4 VS(float3 p : ATTRIB0) : SV_Position { return float4(p, 1); }", "VS",
-                             gfx::SHADER_TYPE_VERTEX, "_sampler", glsl, errors);
-    const double translatorStart = Ms(tr0, Clock::now());
+    // Entries of the shader cache in a folder of this run; "uncached" points below a file.
+    std::string folder = (std::filesystem::temp_directory_path() / "kx-bench-shaders-XXXXXX").string();
+    if (!mkdtemp(folder.data())) return 1;
+    std::ofstream(std::filesystem::path(folder) / "file") << "";
+    const std::string cached = folder + "/xdg", uncached = folder + "/file/xdg";
 
-    constexpr int kRuns = 10;
-    double cold = 0, warm = 0;
-    std::vector<std::pair<std::string, std::string>> programs;
-    for (int run = 0; run <= kRuns; ++run) {
+    const auto initialize = [&](const std::string& cacheHome) {
+        setenv("XDG_CACHE_HOME", cacheHome.c_str(), 1);
+        shaderCache::ClearMemory();  // as in a new process
         const auto t0 = Clock::now();
         gfx::RefPtr<gfx::PipelineState> lit =
             pipeline::Initialize(device.get(), desc.ColorBufferFormat, desc.DepthBufferFormat, root.c_str(), {});
         glFinish();
-        const auto t1 = Clock::now();
+        const double ms = Ms(t0, Clock::now());
         if (!lit) {
             std::fprintf(stderr, "pipeline::Initialize failed\n");
-            return 1;
-        }
-        if (run == 0) {
-            cold = Ms(t0, t1);
-            for (const auto* pso : {pipeline::s_ShadowPSO.get(), lit.get(), pipeline::s_TransparentPSO.get(),
-                                    pipeline::s_OutlinePSO.get()}) {
-                const gfx::GraphicsPipelineDesc& d = pso->GetDesc();
-                programs.emplace_back(d.pVS->GetGLSL(), d.pPS ? d.pPS->GetGLSL() : std::string());
-            }
-        } else {
-            warm += Ms(t0, t1);
+            std::exit(1);
         }
         lit.reset();
         pipeline::Shutdown();
-    }
-    warm /= kRuns;
+        return ms;
+    };
 
-    double direct = 0;
-    for (int run = 0; run < kRuns; ++run) {
+    // The first set-up of the process: glslang's built-in tables are made, the cache is empty.
+    const double cold = initialize(cached);
+    gfx::RefPtr<gfx::PipelineState> lit =
+        pipeline::Initialize(device.get(), desc.ColorBufferFormat, desc.DepthBufferFormat, root.c_str(), {});
+    if (!lit) return 1;
+    std::vector<std::pair<std::string, std::string>> programs;
+    for (const auto* pso :
+         {pipeline::s_ShadowPSO.get(), lit.get(), pipeline::s_TransparentPSO.get(), pipeline::s_OutlinePSO.get()}) {
+        const gfx::GraphicsPipelineDesc& d = pso->GetDesc();
+        programs.emplace_back(d.pVS->GetGLSL(), d.pPS ? d.pPS->GetGLSL() : std::string());
+    }
+    lit.reset();
+    pipeline::Shutdown();
+
+    const auto direct = [&] {
         const auto t0 = Clock::now();
         LinkDirectly(programs);
-        direct += Ms(t0, Clock::now());
-    }
-    direct /= kRuns;
+        return Ms(t0, Clock::now());
+    };
+    constexpr int kRuns = 11;
+    const Turns fromCache = InTurns(kRuns, [&] { return initialize(cached); }, direct);
+    const Turns translated = InTurns(kRuns, [&] { return initialize(uncached); }, direct);
 
     // The four translations alone, warm.
     const auto factory = gfx::CreateShaderSourceFactory(root);
     const gfx::IncludeReader read = [&](const std::string& path, std::string& text) { return factory->Read(path, text); };
     const std::string sceneFile = "Shaders/shader.hlsl", shadowFile = "Shaders/shadow.hlsl";
-    std::string source, shadowSource;
+    std::string source, shadowSource, glsl, errors;
     factory->Read(sceneFile, source);
     factory->Read(shadowFile, shadowSource);
     const auto ts0 = Clock::now();
@@ -126,14 +134,17 @@ int main(int argc, char** argv) {
                                  read);
     }
     const double translations = Ms(ts0, Clock::now()) / kRuns;
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
 
-    std::printf("translator start-up (first HLSL translation in the process): %.2f ms\n", translatorStart);
-    std::printf("pipeline::Initialize cold: %.2f ms, warm: %.2f ms (mean of %d)\n", cold, warm, kRuns);
-    std::printf("direct GL compile+link of the same GLSL: %.2f ms (mean of %d)\n", direct, kRuns);
+    std::printf("pipeline::Initialize, first in the process with an empty cache: %.2f ms\n", cold);
+    PrintTurns("pipeline::Initialize with the shaders in the cache, against a GL compile and link", fromCache, "ms");
+    PrintTurns("pipeline::Initialize translating every shader, against a GL compile and link", translated, "ms");
     std::printf("HLSL to GLSL translation of the four entry points, warm: %.2f ms (mean of %d)\n", translations, kRuns);
-    std::printf("ratio Initialize/direct: cold %.2f, warm %.2f\n", cold / direct, warm / direct);
-    TableRow("renderer set-up, warm, against a GL compile and link", Figure(warm, "ms"), Figure(direct, "ms"),
-             warm / direct, "none");
+    TableRow("renderer set-up, shaders cached, against a GL compile and link", Cell(fromCache.Ours(), "ms"),
+             Cell(fromCache.Peer(), "ms"), fromCache.Ratio(), "none");
+    TableRow("renderer set-up, shaders translated, against a GL compile and link", Cell(translated.Ours(), "ms"),
+             Cell(translated.Peer(), "ms"), translated.Ratio(), "none");
 
     context.reset();
     swapChain.reset();

@@ -1,6 +1,8 @@
 // Time from exec to the first presented frame: KX_Sim on a project of the benchmark's own (an
 // empty level, written into a temporary folder with the installation's Shaders/ and backends/
-// beside it, as a package holds them) against a bare GLFW program opening the same window.
+// beside it, as a package holds them) against a bare GLFW program opening the same window, in
+// turns; the caches live in the project folder and are warm, then (a row for information) the
+// shader cache is emptied before each start.
 // Watches the screen centre of $DISPLAY (no window manager, so windows open at the origin) until
 // the renderer's clear colour appears.
 //   bench_startup [installation folder with KX_Sim] [runs]   (default: the build's bin/)
@@ -21,8 +23,8 @@
 #include <vector>
 
 #include "bench/install_folder.h"
-#include "bench/median.h"
 #include "bench/table_row.h"
+#include "bench/turns.h"
 
 namespace fs = std::filesystem;
 
@@ -134,7 +136,7 @@ double TimeToFirstFrame(Display* display, const fs::path& program, const fs::pat
 
 int main(int argc, char** argv) {
     const fs::path installation = InstallationFolder(argc, argv, 1);
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
     const fs::path sim = installation / "KX_Sim", bare = BenchmarkFolder() / "bench_bare_window";
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
@@ -147,22 +149,34 @@ int main(int argc, char** argv) {
         return 1;
     }
     setenv("ALSOFT_DRIVERS", "null", 0);  // no sound card needed
-    std::vector<double> ours, peer;
+    // The caches (translated shaders, Mesa's) of the project alone, warmed by one run of each side.
+    const fs::path cache = project / "cache";
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
     bool failed = false;
-    for (int i = 0; i < runs && !failed; ++i) {
-        const double s = TimeToFirstFrame(display, sim, project);
-        const double b = s < 0 ? -1 : TimeToFirstFrame(display, bare, project);
-        failed = s < 0 || b < 0;
-        ours.push_back(s);
-        peer.push_back(b);
-    }
+    const auto time = [&](const fs::path& program) {
+        const double s = failed ? -1 : TimeToFirstFrame(display, program, project);
+        failed = failed || s < 0;
+        return s * 1e3;
+    };
+    time(sim);
+    time(bare);
+    const Turns warm = InTurns(runs, [&] { return time(sim); }, [&] { return time(bare); });
+    const Turns cold = InTurns(
+        runs,
+        [&] {
+            std::error_code error;
+            fs::remove_all(cache / "kelvara", error);
+            return time(sim);
+        },
+        [&] { return time(bare); });
     std::error_code error;
     fs::remove_all(project, error);
     XCloseDisplay(display);
     if (failed) return 1;
-    const double s = Median(ours), b = Median(peer);
-    std::printf("KX_Sim first frame (empty level): %.1f ms, bare GLFW window: %.1f ms, ratio %.2f (median of %d)\n",
-                s * 1e3, b * 1e3, s / b, runs);
-    TableRow("startup, first frame", Figure(s * 1e3, "ms"), Figure(b * 1e3, "ms"), s / b, "<= 1.30");
+    PrintTurns("KX_Sim first frame (empty level) against a bare GLFW window", warm, "ms");
+    PrintTurns("the same with no translated shaders in the cache", cold, "ms");
+    TableRow("startup, first frame", Cell(warm.Ours(), "ms"), Cell(warm.Peer(), "ms"), warm.Ratio(), "<= 1.25");
+    TableRow("startup, first frame, shader cache empty", Cell(cold.Ours(), "ms"), Cell(cold.Peer(), "ms"),
+             cold.Ratio(), "none");
     return 0;
 }
