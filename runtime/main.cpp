@@ -37,6 +37,7 @@ namespace {
 constexpr const char* kInitError = "Initialization Error";
 constexpr const char* kWindowTitle = "Kelvara Engine™";
 constexpr const char* kDebugFont = "backends/imgui-master/misc/fonts/unifont-16.0.04.ttf";
+constexpr float kDebugFontSize = 16.0f;
 
 CleanupStack g_startup;
 
@@ -66,7 +67,8 @@ int main(int argc, char** argv) {
     windowState::currentShape = -1;
     windowState::changes = false;
 
-    std::thread prefetch = StartPrefetch();
+    Prefetched prefetched;
+    std::thread prefetch = StartPrefetch(kDebugFont, kDebugFontSize, prefetched);
     g_startup.Push([&prefetch] {
         if (prefetch.joinable()) prefetch.join();
     });
@@ -105,14 +107,16 @@ int main(int argc, char** argv) {
                                   resourceRoot.string().c_str(), materials);
     if (!g_pPSO) Fatal(kInitError, "Failed to create the graphics pipeline");
 
-    auto imguiRenderer = std::make_unique<ImGuiRenderer>(*g_pDevice, g_pSwapChain->GetDesc());
+    auto imguiRenderer =
+        std::make_unique<ImGuiRenderer>(*g_pDevice, g_pSwapChain->GetDesc(), prefetched.debugFonts.get());
     g_startup.Push([&imguiRenderer] { imguiRenderer.reset(); });
     if (!imguiRenderer->IsValid() || !ImGui_ImplGlfw_InitForOther(window, true))
         Fatal(kInitError, "Failed to initialize the ImGui GLFW backend");
     g_startup.Push([] { ImGui_ImplGlfw_Shutdown(); });
     g_startup.Push([] { g_pContext->Flush(); });
     const std::string debugFont = build_config::FindResourceFile(kDebugFont, resourceRoot).string();
-    if (!AddImGuiFontFromFile(debugFont.c_str(), 16.0f)) Fatal(kInitError, "Failed to load the font");
+    if (!prefetched.debugFonts && !AddImGuiFontFromFile(debugFont.c_str(), kDebugFontSize))
+        Fatal(kInitError, "Failed to load the font");
 
     KXAPIHost::Context host = KXAPIHost::PlayerContext(window, scene, materials, sounds);
     host.audioEngine = &audioEngine;

@@ -5,6 +5,10 @@
 #include "core/files/file_read.h"
 
 bool AddImGuiFontFromFile(const char* path, float pixelSize, const ImWchar* glyphRanges) {
+    return AddFontToAtlas(*ImGui::GetIO().Fonts, path, pixelSize, glyphRanges);
+}
+
+bool AddFontToAtlas(ImFontAtlas& atlas, const char* path, float pixelSize, const ImWchar* glyphRanges) {
     // The bytes go in read and checked: ImGui's own file loader asserts on what it cannot read.
     RegularFile file;
     if (!path || file.Open(path, fileLimits::kFont) != ReadResult::Ok || file.Size() == 0) return false;
@@ -15,8 +19,7 @@ bool AddImGuiFontFromFile(const char* path, float pixelSize, const ImWchar* glyp
         IM_FREE(data);
         return false;
     }
-    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-    atlas->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
-    if (!atlas->AddFontFromMemoryTTF(data, static_cast<int>(size), pixelSize, nullptr, glyphRanges)) return false;
-    return atlas->Build();
+    atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+    if (!atlas.AddFontFromMemoryTTF(data, static_cast<int>(size), pixelSize, nullptr, glyphRanges)) return false;
+    return atlas.Build();
 }

@@ -12,3 +12,6 @@
 // first and last character, ending with 0; kept alive until the atlas is built) default to Basic
 // Latin and Latin-1.
 bool AddImGuiFontFromFile(const char* path, float pixelSize, const ImWchar* glyphRanges = nullptr);
+
+// The same for an atlas of no context (any thread may build one).
+bool AddFontToAtlas(ImFontAtlas& atlas, const char* path, float pixelSize, const ImWchar* glyphRanges = nullptr);

@@ -4,9 +4,9 @@
 #include <imgui_freetype.h>
 #include <backends/imgui_impl_opengl3.h>
 
-ImGuiRenderer::ImGuiRenderer(gfx::Device&, const gfx::SwapChainDesc&) {
+ImGuiRenderer::ImGuiRenderer(gfx::Device&, const gfx::SwapChainDesc&, ImFontAtlas* fonts) {
     IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
+    ImGui::CreateContext(fonts);
     ImGui::GetIO().IniFilename = nullptr;
     ImGui::GetIO().Fonts->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
     valid_ = ImGui_ImplOpenGL3_Init("#version 450 core");

@@ -8,7 +8,9 @@
 
 class ImGuiRenderer {
 public:
-    ImGuiRenderer(gfx::Device& device, const gfx::SwapChainDesc& desc);
+    // fonts, when given, is an atlas the context uses instead of one of its own; it must outlive
+    // the renderer.
+    ImGuiRenderer(gfx::Device& device, const gfx::SwapChainDesc& desc, ImFontAtlas* fonts = nullptr);
     ~ImGuiRenderer();
     ImGuiRenderer(const ImGuiRenderer&) = delete;
     ImGuiRenderer& operator=(const ImGuiRenderer&) = delete;
