@@ -1,8 +1,8 @@
 #include "audio/engine.h"
 
-#include <AL/al.h>
-#include <AL/alc.h>
 #include <AL/alext.h>
+
+#include "audio/openal_library.h"
 
 namespace audio {
 
@@ -16,13 +16,13 @@ Result SetRunning(Engine* engine, bool run) {
         return Result::Success;
     }
     const Result failure = run ? Result::FailedToStartBackendDevice : Result::FailedToStopBackendDevice;
-    if (!alcIsExtensionPresent(engine->device, "ALC_SOFT_pause_device")) return failure;
+    if (!Al().alcIsExtensionPresent(engine->device, "ALC_SOFT_pause_device")) return failure;
     // alcDevicePauseSOFT and alcDeviceResumeSOFT share one signature.
     auto toggle = reinterpret_cast<LPALCDEVICEPAUSESOFT>(
-        alcGetProcAddress(engine->device, run ? "alcDeviceResumeSOFT" : "alcDevicePauseSOFT"));
+        Al().alcGetProcAddress(engine->device, run ? "alcDeviceResumeSOFT" : "alcDevicePauseSOFT"));
     if (!toggle) return failure;
     toggle(engine->device);
-    if (alcGetError(engine->device) != ALC_NO_ERROR) return failure;
+    if (Al().alcGetError(engine->device) != ALC_NO_ERROR) return failure;
     engine->running = run;
     return Result::Success;
 }
@@ -31,8 +31,9 @@ Result SetRunning(Engine* engine, bool run) {
 ALCdevice* OpenSilentDevice(const ALCint** attributes) {
     static const ALCint kLoopbackAttributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
                                                  ALC_SHORT_SOFT, ALC_FREQUENCY, 44100, 0};
-    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return nullptr;
-    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    if (!Al().alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return nullptr;
+    auto open =
+        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(Al().alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     if (!open) return nullptr;
     *attributes = kLoopbackAttributes;
     return open(nullptr);
@@ -42,22 +43,24 @@ ALCdevice* OpenSilentDevice(const ALCint** attributes) {
 
 Result EngineInit(Engine* engine) {
     if (!engine || engine->device) return Result::InvalidArgument;
+    const OpenAlFunctions* al = LoadOpenAl();
+    if (!al) return Result::NoBackend;
     const ALCint* attributes = nullptr;
     bool silent = false;
-    ALCdevice* device = alcOpenDevice(nullptr);
+    ALCdevice* device = al->alcOpenDevice(nullptr);
     if (!device) {
         device = OpenSilentDevice(&attributes);
         silent = true;
     }
     if (!device) return Result::FailedToOpenBackendDevice;
-    ALCcontext* context = alcCreateContext(device, attributes);
+    ALCcontext* context = al->alcCreateContext(device, attributes);
     if (!context) {
-        alcCloseDevice(device);
+        al->alcCloseDevice(device);
         return Result::FailedToInitBackend;
     }
-    if (!alcMakeContextCurrent(context)) {
-        alcDestroyContext(context);
-        alcCloseDevice(device);
+    if (!al->alcMakeContextCurrent(context)) {
+        al->alcDestroyContext(context);
+        al->alcCloseDevice(device);
         return Result::FailedToInitBackend;
     }
     engine->device = device;
@@ -69,9 +72,10 @@ Result EngineInit(Engine* engine) {
 
 void EngineUninit(Engine* engine) {
     if (!engine || !engine->device) return;
-    if (alcGetCurrentContext() == engine->context) alcMakeContextCurrent(nullptr);
-    alcDestroyContext(engine->context);
-    alcCloseDevice(engine->device);
+    const OpenAlFunctions& al = Al();
+    if (al.alcGetCurrentContext() == engine->context) al.alcMakeContextCurrent(nullptr);
+    al.alcDestroyContext(engine->context);
+    al.alcCloseDevice(engine->device);
     *engine = Engine{};
 }
 
@@ -81,8 +85,8 @@ Result EngineStop(Engine* engine) { return SetRunning(engine, false); }
 
 bool EngineMakeCurrent(const Engine* engine) {
     if (!engine || !engine->context) return false;
-    if (alcGetCurrentContext() == engine->context) return true;
-    return alcMakeContextCurrent(engine->context) == ALC_TRUE;
+    if (Al().alcGetCurrentContext() == engine->context) return true;
+    return Al().alcMakeContextCurrent(engine->context) == ALC_TRUE;
 }
 
 }  // namespace audio

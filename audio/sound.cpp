@@ -1,11 +1,11 @@
 #include "audio/sound.h"
 
 #include "audio/mixdown.h"
+#include "audio/openal_library.h"
+#include "audio/sndfile_library.h"
 #include "core/files/file_read.h"
 
-#include <AL/al.h>
 #include <AL/alext.h>
-#include <sndfile.h>
 
 #include <cerrno>
 #include <climits>
@@ -31,7 +31,7 @@ Result OpenFailure(ReadResult read, int error) {
 }
 
 Result OpenError() {
-    switch (sf_error(nullptr)) {
+    switch (Sf().sf_error(nullptr)) {
         case SF_ERR_SYSTEM: return Result::Error;
         case SF_ERR_UNSUPPORTED_ENCODING: return Result::FormatNotSupported;
         default: return Result::InvalidFile;  // unrecognised, malformed or a format's own code
@@ -43,10 +43,10 @@ ALenum BufferFormat(int channels) {
     switch (channels) {
         case 1: return AL_FORMAT_MONO16;
         case 2: return AL_FORMAT_STEREO16;
-        case 4: return alGetEnumValue("AL_FORMAT_QUAD16");
-        case 6: return alGetEnumValue("AL_FORMAT_51CHN16");
-        case 7: return alGetEnumValue("AL_FORMAT_61CHN16");
-        case 8: return alGetEnumValue("AL_FORMAT_71CHN16");
+        case 4: return Al().alGetEnumValue("AL_FORMAT_QUAD16");
+        case 6: return Al().alGetEnumValue("AL_FORMAT_51CHN16");
+        case 7: return Al().alGetEnumValue("AL_FORMAT_61CHN16");
+        case 8: return Al().alGetEnumValue("AL_FORMAT_71CHN16");
         default: return 0;
     }
 }
@@ -57,19 +57,20 @@ Result Decode(SNDFILE* file, int channels, std::vector<short>* samples) {
     const size_t maxSamples = static_cast<size_t>(INT_MAX) / sizeof(short);
     std::vector<short> chunk(static_cast<size_t>(kChunkFrames) * channels);
     for (;;) {
-        const sf_count_t got = sf_readf_short(file, chunk.data(), kChunkFrames);
+        const sf_count_t got = Sf().sf_readf_short(file, chunk.data(), kChunkFrames);
         if (got <= 0) break;
         const size_t count = static_cast<size_t>(got) * channels;
         if (samples->size() + count > maxSamples) return Result::TooBig;
         samples->insert(samples->end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(count));
     }
-    return sf_error(file) == SF_ERR_NO_ERROR ? Result::Success : Result::InvalidData;
+    return Sf().sf_error(file) == SF_ERR_NO_ERROR ? Result::Success : Result::InvalidData;
 }
 
 // The file's channel positions, empty when it names none.
 std::vector<int> ChannelMap(SNDFILE* file, int channels) {
     std::vector<int> map(static_cast<size_t>(channels));
-    if (sf_command(file, SFC_GET_CHANNEL_MAP_INFO, map.data(), static_cast<int>(map.size() * sizeof(int))) != SF_TRUE)
+    if (Sf().sf_command(file, SFC_GET_CHANNEL_MAP_INFO, map.data(), static_cast<int>(map.size() * sizeof(int))) !=
+        SF_TRUE)
         map.clear();
     return map;
 }
@@ -83,9 +84,10 @@ Result SoundInitFromFile(const Engine* engine, const std::string& path, Sound* s
     RegularFile opened;
     if (const ReadResult read = opened.Open(path, fileLimits::kSound); read != ReadResult::Ok)
         return OpenFailure(read, opened.Error());
+    if (!LoadSndFile()) return Result::NoBackend;
     SF_INFO info{};
     // The descriptor stays ours: the library does not close it.
-    SNDFILE* file = sf_open_fd(opened.Descriptor(), SFM_READ, &info, SF_FALSE);
+    SNDFILE* file = Sf().sf_open_fd(opened.Descriptor(), SFM_READ, &info, SF_FALSE);
     if (!file) return OpenError();
     std::vector<short> samples;
     Result result = Result::Success;
@@ -95,7 +97,7 @@ Result SoundInitFromFile(const Engine* engine, const std::string& path, Sound* s
     else if (!EngineMakeCurrent(engine)) result = Result::InvalidOperation;
     else {
         format = BufferFormat(info.channels);
-        sf_command(file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+        Sf().sf_command(file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
         result = Decode(file, info.channels, &samples);
         // Channel counts without a buffer format play as stereo.
         if (result == Result::Success && (format == 0 || format == -1)) {
@@ -104,20 +106,21 @@ Result SoundInitFromFile(const Engine* engine, const std::string& path, Sound* s
             bufferChannels = 2;
         }
     }
-    sf_close(file);
+    Sf().sf_close(file);
     if (result != Result::Success) return result;
 
-    alGetError();
+    const OpenAlFunctions& al = Al();
+    al.alGetError();
     ALuint buffer = 0, source = 0;
-    alGenBuffers(1, &buffer);
-    if (alGetError() != AL_NO_ERROR) return Result::OutOfMemory;
-    alBufferData(buffer, format, samples.data(), static_cast<ALsizei>(samples.size() * sizeof(short)),
-                 info.samplerate);
-    if (alGetError() == AL_NO_ERROR) alGenSources(1, &source);
-    if (alGetError() == AL_NO_ERROR && source != 0) alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
-    if (source == 0 || alGetError() != AL_NO_ERROR) {
-        if (source != 0) alDeleteSources(1, &source);
-        alDeleteBuffers(1, &buffer);
+    al.alGenBuffers(1, &buffer);
+    if (al.alGetError() != AL_NO_ERROR) return Result::OutOfMemory;
+    al.alBufferData(buffer, format, samples.data(), static_cast<ALsizei>(samples.size() * sizeof(short)),
+                    info.samplerate);
+    if (al.alGetError() == AL_NO_ERROR) al.alGenSources(1, &source);
+    if (al.alGetError() == AL_NO_ERROR && source != 0) al.alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+    if (source == 0 || al.alGetError() != AL_NO_ERROR) {
+        if (source != 0) al.alDeleteSources(1, &source);
+        al.alDeleteBuffers(1, &buffer);
         return Result::OutOfMemory;
     }
     sound->engine = engine;
@@ -132,9 +135,10 @@ Result SoundInitFromFile(const Engine* engine, const std::string& path, Sound* s
 void SoundUninit(Sound* sound) {
     if (!sound || !sound->engine) return;
     if (EngineMakeCurrent(sound->engine)) {
-        alSourceStop(sound->source);
-        alDeleteSources(1, &sound->source);
-        alDeleteBuffers(1, &sound->buffer);
+        const OpenAlFunctions& al = Al();
+        al.alSourceStop(sound->source);
+        al.alDeleteSources(1, &sound->source);
+        al.alDeleteBuffers(1, &sound->buffer);
     }
     sound->engine = nullptr;
     sound->buffer = sound->source = 0;
@@ -145,24 +149,26 @@ void SoundUninit(Sound* sound) {
 Result SoundStart(Sound* sound) {
     if (!sound || !sound->engine) return Result::InvalidArgument;
     if (!EngineMakeCurrent(sound->engine)) return Result::InvalidOperation;
-    alGetError();
-    alSourcePlay(sound->source);
-    return alGetError() == AL_NO_ERROR ? Result::Success : Result::InvalidOperation;
+    const OpenAlFunctions& al = Al();
+    al.alGetError();
+    al.alSourcePlay(sound->source);
+    return al.alGetError() == AL_NO_ERROR ? Result::Success : Result::InvalidOperation;
 }
 
 Result SoundStop(Sound* sound) {
     if (!sound || !sound->engine) return Result::InvalidArgument;
     if (!EngineMakeCurrent(sound->engine)) return Result::InvalidOperation;
-    alGetError();
-    alSourceStop(sound->source);
-    alSourceRewind(sound->source);
-    return alGetError() == AL_NO_ERROR ? Result::Success : Result::InvalidOperation;
+    const OpenAlFunctions& al = Al();
+    al.alGetError();
+    al.alSourceStop(sound->source);
+    al.alSourceRewind(sound->source);
+    return al.alGetError() == AL_NO_ERROR ? Result::Success : Result::InvalidOperation;
 }
 
 bool SoundIsPlaying(const Sound* sound) {
     if (!sound || !sound->engine || !EngineMakeCurrent(sound->engine)) return false;
     ALint state = AL_STOPPED;
-    alGetSourcei(sound->source, AL_SOURCE_STATE, &state);
+    Al().alGetSourcei(sound->source, AL_SOURCE_STATE, &state);
     return state == AL_PLAYING;
 }
 

@@ -39,11 +39,12 @@ class LevelSounds(unittest.TestCase):
         self.display.__enter__()
         self.addCleanup(self.display.__exit__, None, None, None)
 
-    def run_sim(self, program, cwd):
+    def run_sim(self, program, cwd, extra_env=None):
         boxes = FakeBoxes()
         self.addCleanup(boxes.cleanup)
         env = dict(self.display.env)
         env.update(boxes.env)
+        env.update(extra_env or {})
         r = subprocess.run([str(program)], cwd=cwd, env=env, capture_output=True, text=True, timeout=120)
         return r.returncode, r.stderr, boxes.calls()
 
@@ -105,6 +106,10 @@ class LevelSounds(unittest.TestCase):
                 env = dict(boxes.env, ALSOFT_LOGLEVEL="3", ALSOFT_LOGFILE=str(log))
                 sim = self.display.start([xharness.binary("KX_Sim")], cwd=project, env=env)
                 wid = self.display.find_window("Kelvara Engine™", timeout=60, program=sim)
+                # Nor are the sound libraries loaded without sounds.
+                maps = Path("/proc/%d/maps" % sim.proc.pid).read_text()
+                for library in ("libopenal.so", "libsndfile.so"):
+                    self.assertEqual(library in maps, bool(opened), library)
                 self.display.close_window(wid)
                 self.assertEqual(sim.wait(timeout=60), 0, sim.stderr)
                 # The library starts its log with its first call: no call, no log. The level with
@@ -112,6 +117,24 @@ class LevelSounds(unittest.TestCase):
                 text = log.read_text() if log.exists() else ""
                 self.assertEqual(text.count("alcOpenDevice: Created device"), opened, text[-3000:])
                 self.assertEqual(text.count("alcCreateContext: Created context"), opened, text[-3000:])
+
+    def test_sound_library_that_cannot_be_loaded_ends_start_up(self):
+        """The sound libraries are loaded when a level first has sounds; one that is missing is
+        named on standard error and the start-up ends as with any sound that cannot be played."""
+        project = xharness.make_runnable_folder(make_project(self.base / "Demo", ["Sounds/hit.wav"]))
+        xharness.write_tone(project / "Sounds" / "hit.wav")
+        cases = [
+            ("OpenAL", "libopenal.so", "No backend"),
+            ("libsndfile", "libsndfile.so", "Failed to load sound '%s/Sounds/hit.wav': No backend" % project),
+        ]
+        for name, library, message in cases:
+            with self.subTest(name):
+                # A library preloaded ahead of the sanitizer's runtime is allowed in the ASan build.
+                env = {"LD_PRELOAD": str(xharness.TOOLS / "refuse_dlopen.so"), "KX_REFUSE_DLOPEN": library,
+                       "ASAN_OPTIONS": self.display.env.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"}
+                result = self.run_sim(xharness.binary("KX_Sim"), project, env)
+                self.expect_fatal(result, "Audio Initialization Error", message)
+                self.assertIn("Cannot load %s" % library, result[1])
 
     def test_resource_lookup_of_a_copied_player(self):
         project = make_project(self.base / "Demo", [])
