@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <string>
+
 namespace gfx {
 
 SwapChain::SwapChain(const SwapChainDesc& desc) : desc_(desc) {}
@@ -68,6 +70,10 @@ bool CreateDeviceAndSwapChainGL(const EngineGLCreateInfo&, RefPtr<Device>& devic
 
     auto dev = std::make_shared<Device>();
     dev->glVersion_ = version;
+    for (GLenum name : {GL_VENDOR, GL_RENDERER, GL_VERSION, GL_SHADING_LANGUAGE_VERSION}) {
+        const auto* text = reinterpret_cast<const char*>(glGetString(name));
+        dev->driver_ += std::string(text ? text : "") + '\n';
+    }
     GLint maxTextureSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
     dev->maxTextureSize_ = static_cast<uint32_t>(maxTextureSize > 0 ? maxTextureSize : 0);

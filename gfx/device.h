@@ -103,7 +103,8 @@ private:
     ShaderDesc desc_;
     std::string samplerSuffix_;
     std::string glsl_;
-    uint32_t gl_ = 0;
+    std::function<bool(std::string&, std::string&)> retranslate_;
+    uint32_t gl_ = 0;  // 0 until compiled
 };
 
 // A named resource slot of a pipeline state (static) or of a binding (mutable).
@@ -262,12 +263,21 @@ public:
     // errors on failure.
     RefPtr<PipelineState> CreateGraphicsPipelineState(const GraphicsPipelineDesc& desc,
                                                       std::string* errors = nullptr);
+    // Pipelines made from then on load their program from the store when it holds one the
+    // driver takes, and store the programs they link.
+    void SetProgramBinaryStore(ProgramBinaryStore store) { programStore_ = std::move(store); }
 
 private:
     friend bool CreateDeviceAndSwapChainGL(const struct EngineGLCreateInfo&, RefPtr<Device>&, RefPtr<Context>&,
                                            const SwapChainDesc&, RefPtr<SwapChain>&);
+    // Compiles the shader's GLSL unless it is compiled; false with the log in errors.
+    bool Compile(Shader& shader, std::string& errors);
+    // A linked program of the shaders in program (made anew when a stored one is refused).
+    bool LinkProgram(uint32_t& program, Shader& vs, Shader* ps, std::string& errors);
     int glVersion_ = 0;
     uint32_t maxTextureSize_ = 0;
+    std::string driver_;  // vendor, renderer, version and GLSL version, as GL names them
+    ProgramBinaryStore programStore_;
 };
 
 struct EngineGLCreateInfo {

@@ -78,14 +78,6 @@ SHADER_RESOURCE_VARIABLE_TYPE VariableType(const PipelineResourceLayoutDesc& lay
     return layout.DefaultVariableType;
 }
 
-std::string LinkLog(GLuint program) {
-    GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<size_t>(length > 0 ? length : 0), '\0');
-    if (length > 0) glGetProgramInfoLog(program, length, nullptr, log.data());
-    return log;
-}
-
 }  // namespace
 
 void ShaderResourceVariable::Set(const RefPtr<Buffer>& buffer, SET_SHADER_RESOURCE_FLAGS flags) {
@@ -152,13 +144,8 @@ RefPtr<PipelineState> Device::CreateGraphicsPipelineState(const GraphicsPipeline
 
     RefPtr<PipelineState> pso(new PipelineState(desc));
     gl::ClearErrors();
-    pso->program_ = glCreateProgram();
-    glAttachShader(pso->program_, desc.pVS->gl_);
-    if (desc.pPS) glAttachShader(pso->program_, desc.pPS->gl_);
-    glLinkProgram(pso->program_);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(pso->program_, GL_LINK_STATUS, &linked);
-    if (!linked) return fail("link failed: " + LinkLog(pso->program_));
+    std::string linkErrors;
+    if (!LinkProgram(pso->program_, *desc.pVS, desc.pPS.get(), linkErrors)) return fail(linkErrors);
     gl::Label(GL_PROGRAM, pso->program_, desc.Name);
 
     // Constant blocks and textures get slots in name order, so pipelines built from the same

@@ -22,6 +22,48 @@ Shader::~Shader() {
     if (gl_) glDeleteShader(gl_);
 }
 
+namespace {
+
+// The shader's compiled GL object, or 0 with the compiler's log in log.
+GLuint CompileGlsl(SHADER_TYPE type, const std::string& glsl, std::string& log) {
+    const GLuint shader = glCreateShader(type == SHADER_TYPE_VERTEX ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
+    if (!shader) {
+        log = "cannot create a GL shader object";
+        return 0;
+    }
+    const char* text = glsl.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled) return shader;
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    log.assign(static_cast<size_t>(length > 0 ? length : 0), '\0');
+    if (length > 0) glGetShaderInfoLog(shader, length, nullptr, log.data());
+    log = "GLSL compilation failed: " + log;
+    glDeleteShader(shader);
+    return 0;
+}
+
+}  // namespace
+
+bool Device::Compile(Shader& shader, std::string& errors) {
+    if (shader.gl_) return true;
+    shader.gl_ = CompileGlsl(shader.desc_.ShaderType, shader.glsl_, errors);
+    if (!shader.gl_ && shader.retranslate_) {
+        std::string fresh, error;
+        if (shader.retranslate_(fresh, error)) {
+            shader.glsl_ = std::move(fresh);
+            shader.gl_ = CompileGlsl(shader.desc_.ShaderType, shader.glsl_, errors);
+        }
+        shader.retranslate_ = {};
+    }
+    if (!shader.gl_) return false;
+    gl::Label(GL_SHADER, shader.gl_, shader.desc_.Name);
+    return true;
+}
+
 RefPtr<Shader> Device::CreateShader(const ShaderCreateInfo& info, std::string* errors) {
     auto fail = [errors](const std::string& message) {
         if (errors) *errors = message;
@@ -33,40 +75,26 @@ RefPtr<Shader> Device::CreateShader(const ShaderCreateInfo& info, std::string* e
     RefPtr<Shader> shader(new Shader(info.Desc));
     shader->samplerSuffix_ = info.CombinedSamplerSuffix;
     if (!info.Glsl.empty()) {
+        // Compiled by the first pipeline that needs it.
         shader->glsl_ = info.Glsl;
-    } else {
-        const ShaderSourceFactory fallback("");
-        const ShaderSourceFactory& factory =
-            info.pShaderSourceStreamFactory ? *info.pShaderSourceStreamFactory : fallback;
-        std::string source = info.Source;
-        if (source.empty()) {
-            if (info.FilePath.empty()) return fail("no shader source");
-            if (!factory.Read(info.FilePath, source)) return fail("cannot read shader file " + info.FilePath);
-        }
-        const IncludeReader readInclude = [&factory](const std::string& path, std::string& text) {
-            return factory.Read(path, text);
-        };
-        std::string message;
-        if (!TranslateHlslToGlsl(source, info.EntryPoint, info.Desc.ShaderType, info.CombinedSamplerSuffix,
-                                 shader->glsl_, message, info.FilePath, readInclude))
-            return fail(message);
+        shader->retranslate_ = info.Retranslate;
+        return shader;
     }
-
-    shader->gl_ = glCreateShader(info.Desc.ShaderType == SHADER_TYPE_VERTEX ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
-    if (!shader->gl_) return fail("cannot create a GL shader object");
-    const char* text = shader->glsl_.c_str();
-    glShaderSource(shader->gl_, 1, &text, nullptr);
-    glCompileShader(shader->gl_);
-    GLint compiled = GL_FALSE;
-    glGetShaderiv(shader->gl_, GL_COMPILE_STATUS, &compiled);
-    if (!compiled) {
-        GLint length = 0;
-        glGetShaderiv(shader->gl_, GL_INFO_LOG_LENGTH, &length);
-        std::string log(static_cast<size_t>(length > 0 ? length : 0), '\0');
-        if (length > 0) glGetShaderInfoLog(shader->gl_, length, nullptr, log.data());
-        return fail("GLSL compilation failed: " + log);
+    const ShaderSourceFactory fallback("");
+    const ShaderSourceFactory& factory = info.pShaderSourceStreamFactory ? *info.pShaderSourceStreamFactory : fallback;
+    std::string source = info.Source;
+    if (source.empty()) {
+        if (info.FilePath.empty()) return fail("no shader source");
+        if (!factory.Read(info.FilePath, source)) return fail("cannot read shader file " + info.FilePath);
     }
-    gl::Label(GL_SHADER, shader->gl_, info.Desc.Name);
+    const IncludeReader readInclude = [&factory](const std::string& path, std::string& text) {
+        return factory.Read(path, text);
+    };
+    std::string message;
+    if (!TranslateHlslToGlsl(source, info.EntryPoint, info.Desc.ShaderType, info.CombinedSamplerSuffix, shader->glsl_,
+                             message, info.FilePath, readInclude))
+        return fail(message);
+    if (!Compile(*shader, message)) return fail(message);
     return shader;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -229,7 +230,9 @@ class ShaderSourceFactory;
 // An HLSL shader from a file (found through the source factory) or from source text.
 // Textures are combined with the sampler named after them with CombinedSamplerSuffix.
 // Glsl, when given, is the entry point's translation made beforehand (TranslateHlslToGlsl with
-// the same entry point, stage and suffix): it is compiled as it is and the HLSL is not read.
+// the same entry point, stage and suffix): the HLSL is not read, and the text is compiled when
+// a pipeline first needs it, which a stored program may spare. Should the driver refuse that
+// text, Retranslate (when given) supplies the one to compile instead.
 struct ShaderCreateInfo {
     ShaderDesc Desc;
     std::string EntryPoint = "main";
@@ -238,6 +241,14 @@ struct ShaderCreateInfo {
     RefPtr<ShaderSourceFactory> pShaderSourceStreamFactory;
     std::string CombinedSamplerSuffix = "_sampler";
     std::string Glsl;
+    std::function<bool(std::string& glsl, std::string& error)> Retranslate;
+};
+
+// Where the device keeps linked programs between runs. Load gives the binary stored under a
+// key (false for none), Store keeps one; the key names the driver and both shader texts.
+struct ProgramBinaryStore {
+    std::function<bool(const std::string& key, std::string& binary)> Load;
+    std::function<void(const std::string& key, const std::string& binary)> Store;
 };
 
 struct LayoutElement {

@@ -7,6 +7,8 @@
 
 #include <iostream>
 
+#include "core/render/shader_cache.h"
+
 void configureRendererFromArgs(int, char**) {}
 
 int getGlfwClientApiHint() { return GLFW_OPENGL_API; }
@@ -43,7 +45,10 @@ bool createDeviceAndSwapChain(GLFWwindow* window, gfx::RefPtr<gfx::Device>& devi
     glfwGetFramebufferSize(window, &width, &height);
     desc.Width = static_cast<uint32_t>(width > 0 ? width : 0);
     desc.Height = static_cast<uint32_t>(height > 0 ? height : 0);
-    return gfx::CreateDeviceAndSwapChainGL(info, device, context, desc, swapChain);
+    if (!gfx::CreateDeviceAndSwapChainGL(info, device, context, desc, swapChain)) return false;
+    // Programs linked once are loaded, not linked, by later runs.
+    if (device) device->SetProgramBinaryStore(shaderCache::ProgramStore());
+    return true;
 }
 
 void presentFrame(GLFWwindow* window, gfx::SwapChain*) { glfwSwapBuffers(window); }

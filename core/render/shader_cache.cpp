@@ -49,6 +49,12 @@ std::string NameOf(const Entry& key) {
     return name;
 }
 
+std::string ProgramName(const std::string& key) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%016llx.program", static_cast<unsigned long long>(Fingerprint(key)));
+    return name;
+}
+
 bool Matches(const Entry& stored, const Entry& key, const gfx::IncludeReader& readInclude) {
     if (stored.identity != key.identity || stored.stage != key.stage || stored.entryPoint != key.entryPoint ||
         stored.samplerSuffix != key.samplerSuffix || stored.sourceName != key.sourceName ||
@@ -157,10 +163,25 @@ gfx::RefPtr<gfx::Shader> CreateShader(gfx::Device& device, gfx::ShaderCreateInfo
                                       const gfx::IncludeReader& readInclude, std::string& errors) {
     Origin origin = Origin::Translated;
     if (!Translate(request, readInclude, info.Glsl, errors, &origin)) return {};
-    gfx::RefPtr<gfx::Shader> shader = device.CreateShader(info, &errors);
-    if (shader || origin != Origin::Cached) return shader;
-    if (!Translate(request, readInclude, info.Glsl, errors, nullptr, true)) return {};
+    if (origin == Origin::Cached)
+        info.Retranslate = [request, readInclude](std::string& glsl, std::string& error) {
+            return Translate(request, readInclude, glsl, error, nullptr, true);
+        };
     return device.CreateShader(info, &errors);
+}
+
+gfx::ProgramBinaryStore ProgramStore() {
+    gfx::ProgramBinaryStore store;
+    store.Load = [](const std::string& key, std::string& binary) {
+        const fs::path folder = Folder();
+        std::string bytes, storedKey;
+        return !folder.empty() && ReadStored(folder / ProgramName(key), bytes) &&
+               DecodeProgram(bytes, storedKey, binary) && storedKey == key;
+    };
+    store.Store = [](const std::string& key, const std::string& binary) {
+        Store(Folder(), ProgramName(key), EncodeProgram(key, binary));
+    };
+    return store;
 }
 
 void ClearMemory() {

@@ -36,10 +36,14 @@ bool Translate(const Request& request, const gfx::IncludeReader& readInclude, st
                Origin* origin = nullptr, bool fresh = false);
 
 // The device's shader of info (its GLSL left empty) from the request's translation through
-// Translate; a stored text that the device refuses is translated afresh once, so that damage no
-// check can see still ends in the picture a translation gives. Empty with errors set on failure.
+// Translate; a stored text that the driver refuses is translated afresh, so that damage no check
+// can see still ends in the picture a translation gives. Empty with errors set on failure.
 gfx::RefPtr<gfx::Shader> CreateShader(gfx::Device& device, gfx::ShaderCreateInfo info, const Request& request,
                                       const gfx::IncludeReader& readInclude, std::string& errors);
+
+// The device's store of linked programs in the same folder ("<fingerprint>.program"): a binary
+// serves only for the very key it was stored with; anything else is no binary.
+gfx::ProgramBinaryStore ProgramStore();
 
 // Forgets the entries kept in memory; the folder's stay.
 void ClearMemory();

@@ -4,6 +4,7 @@ namespace shaderCache {
 namespace {
 
 constexpr std::string_view kMagic = "KXSHADER1\n";
+constexpr std::string_view kProgramMagic = "KXPROGRAM1\n";
 
 void PutNumber(std::string& out, std::uint64_t value) {
     char bytes[8];
@@ -40,6 +41,19 @@ private:
     std::string_view rest_;
 };
 
+void Seal(std::string& out) { PutNumber(out, Fingerprint(out)); }
+
+// The fields after the magic, when the bytes begin with it and end with the right checksum.
+bool Opened(std::string_view bytes, std::string_view magic, std::string_view& fields) {
+    if (bytes.size() < magic.size() + 8 || bytes.substr(0, magic.size()) != magic) return false;
+    const std::string_view body = bytes.substr(0, bytes.size() - 8);
+    Fields sum(bytes.substr(body.size()));
+    std::uint64_t expected = 0;
+    if (!sum.Number(expected) || expected != Fingerprint(body)) return false;
+    fields = body.substr(magic.size());
+    return true;
+}
+
 }  // namespace
 
 std::uint64_t Fingerprint(std::string_view bytes, std::uint64_t seed) {
@@ -62,18 +76,14 @@ std::string Encode(const Entry& entry) {
         PutText(out, text);
     }
     PutText(out, entry.glsl);
-    PutNumber(out, Fingerprint(out));
+    Seal(out);
     return out;
 }
 
 bool Decode(std::string_view bytes, Entry& entry) {
-    if (bytes.size() < kMagic.size() + 8 || bytes.substr(0, kMagic.size()) != kMagic) return false;
-    const std::string_view body = bytes.substr(0, bytes.size() - 8);
-    Fields sum(bytes.substr(body.size()));
-    std::uint64_t expected = 0;
-    if (!sum.Number(expected) || expected != Fingerprint(body)) return false;
-
-    Fields fields(body.substr(kMagic.size()));
+    std::string_view body;
+    if (!Opened(bytes, kMagic, body)) return false;
+    Fields fields(body);
     Entry read;
     for (std::string* text : {&read.identity, &read.stage, &read.entryPoint, &read.samplerSuffix, &read.sourceName,
                               &read.source})
@@ -85,6 +95,25 @@ bool Decode(std::string_view bytes, Entry& entry) {
         if (!fields.Text(path) || !fields.Text(text)) return false;
     if (!fields.Text(read.glsl) || !fields.Done()) return false;
     entry = std::move(read);
+    return true;
+}
+
+std::string EncodeProgram(std::string_view key, std::string_view binary) {
+    std::string out(kProgramMagic);
+    PutText(out, key);
+    PutText(out, binary);
+    Seal(out);
+    return out;
+}
+
+bool DecodeProgram(std::string_view bytes, std::string& key, std::string& binary) {
+    std::string_view body;
+    if (!Opened(bytes, kProgramMagic, body)) return false;
+    Fields fields(body);
+    std::string readKey, readBinary;
+    if (!fields.Text(readKey) || !fields.Text(readBinary) || !fields.Done()) return false;
+    key = std::move(readKey);
+    binary = std::move(readBinary);
     return true;
 }
 

@@ -13,8 +13,10 @@ from xharness import Display, FakeBoxes
 
 TITLE = "Kelvara Engine™"
 OUT = Path(os.environ.get("KX_TEST_OUT", tempfile.gettempdir())) / "runtime.shader_cache_window_test"
-# Scene shaders (VS, PS, PSOutline, shadow VS) and the game UI's (VS, PS, colour PS).
+# Scene shaders (VS, PS, PSOutline, shadow VS) and the game UI's (VS, PS, colour PS); programs
+# of the scene (lit and transparent share one, outline, shadow) and of the game UI (two).
 ENTRIES = 7
+PROGRAMS = 5
 DOCUMENT = """<rml><head><style>
 body { font-size: 32px; color: #ffffff; }
 #panel { width: 260px; height: 80px; margin-left: 40px; background-color: #2060c0; }
@@ -45,6 +47,14 @@ def make_project(root):
     return xharness.make_runnable_folder(project)
 
 
+def intact(data):
+    """Whether an entry ends with the checksum (64-bit FNV-1a, little-endian) of what it holds."""
+    value = 14695981039346656037
+    for byte in data[:-8]:
+        value = ((value ^ byte) * 1099511628211) % (1 << 64)
+    return len(data) > 8 and data[-8:] == value.to_bytes(8, "little")
+
+
 def wall(image):
     """The colour in the middle of the lit wall."""
     return image.pixel(image.width // 2, image.height // 2 + 40)
@@ -69,8 +79,10 @@ class ShaderCacheWindow(unittest.TestCase):
         """The player's steady frame with the given cache folder; its standard error must stay empty."""
         boxes = FakeBoxes()
         self.addCleanup(boxes.cleanup)
-        # Mesa's own cache is off: it would complain about the folders this test makes unusable.
-        env = dict(boxes.env, XDG_CACHE_HOME=str(cache_home), MESA_SHADER_CACHE_DISABLE="true")
+        # Mesa's own cache, which program binaries need, in a folder of its own: it would complain
+        # about the folders this test makes unusable.
+        env = dict(boxes.env, XDG_CACHE_HOME=str(cache_home), MESA_SHADER_CACHE_DIR=str(self.base / "mesa"),
+                   MESA_SHADER_CACHE_DISABLE="false")
         d = self.display
         sim = d.start([xharness.binary("KX_Sim")], cwd=self.project, env=env)
         wid = d.find_window(TITLE, program=sim, timeout=60)
@@ -90,9 +102,11 @@ class ShaderCacheWindow(unittest.TestCase):
         image.save_png(self.out / (name + ".png"))
         return image
 
-    def entries(self, cache_home):
+    def entries(self, cache_home, suffix=""):
         folder = Path(cache_home) / "kelvara" / "shaders"
-        return {p.name: p.read_bytes() for p in sorted(folder.iterdir())} if folder.is_dir() else {}
+        if not folder.is_dir():
+            return {}
+        return {p.name: p.read_bytes() for p in sorted(folder.iterdir()) if p.name.endswith(suffix)}
 
     def assertSameFrame(self, image, reference, name):
         self.assertTrue(image.pixels == reference.pixels, "%s differs from the reference (see %s)" % (name, self.out))
@@ -107,7 +121,9 @@ class ShaderCacheWindow(unittest.TestCase):
 
         self.assertSameFrame(self.frame(cache, "cold"), reference, "cold")
         good = self.entries(cache)
-        self.assertEqual(len(good), ENTRIES)
+        self.assertEqual(len(self.entries(cache, ".entry")), ENTRIES)
+        self.assertEqual(len(self.entries(cache, ".program")), PROGRAMS)
+        self.assertEqual(len(good), ENTRIES + PROGRAMS)
         for path in (cache, cache / "kelvara", cache / "kelvara" / "shaders"):
             self.assertEqual(path.stat().st_mode & 0o777, 0o700, path)
 
@@ -125,7 +141,9 @@ class ShaderCacheWindow(unittest.TestCase):
                 for entry, data in good.items():
                     (cache / "kelvara" / "shaders" / entry).write_bytes(damage(data))
                 self.assertSameFrame(self.frame(cache, name), reference, name)
-                self.assertEqual(self.entries(cache), good, "damaged entries are written anew")
+                repaired = self.entries(cache)
+                self.assertEqual(sorted(repaired), sorted(good))
+                self.assertTrue(all(intact(data) for data in repaired.values()), "damaged entries are written anew")
 
         # The cache's own folder is a file: nothing can be stored, the game plays the same.
         blocked = self.base / "blocked"

@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include "core/render/pipeline.h"
@@ -59,10 +60,12 @@ public:
     }
     void UseCacheHome(const fs::path& home) { setenv("XDG_CACHE_HOME", home.c_str(), 1); }
     fs::path Entries() const { return scratch / "xdg" / "kelvara" / "shaders"; }
-    std::vector<fs::path> EntryFiles() const {
+    // The files in the folder, or those with the extension (".entry", ".program").
+    std::vector<fs::path> EntryFiles(const char* extension = nullptr) const {
         std::vector<fs::path> files;
         std::error_code error;
-        for (const auto& e : fs::directory_iterator(Entries(), error)) files.push_back(e.path());
+        for (const auto& e : fs::directory_iterator(Entries(), error))
+            if (!extension || e.path().extension() == extension) files.push_back(e.path());
         std::sort(files.begin(), files.end());
         return files;
     }
@@ -345,10 +348,27 @@ TEST(ShaderCache, FailedTranslationsAreNotStored) {
 }
 
 // The renderer's frames with every state of the cache, against frames whose shaders were all
-// translated afresh: the same pixels, byte for byte.
-class ShaderCacheFrames : public GlWindowTest {
+// translated afresh and whose programs were all linked: the same pixels, byte for byte. Mesa's
+// own cache, which the driver's program binaries need, is on in a folder of this suite.
+class ShaderCacheFrames : public ::testing::Test {
 protected:
     static constexpr int kSize = 128;
+
+    static fs::path MesaCache() {
+        const char* out = std::getenv("KX_TEST_OUT");
+        return fs::path(out ? out : "test-output") / "shader_cache_frames_mesa";
+    }
+    static void SetUpTestSuite() {
+        fs::remove_all(MesaCache());
+        unsetenv("MESA_SHADER_CACHE_DISABLE");
+        setenv("MESA_SHADER_CACHE_DIR", MesaCache().c_str(), 1);
+        window = new GlTestWindow(kSize, kSize);
+    }
+    static void TearDownTestSuite() {
+        delete window;
+        window = nullptr;
+        if (!::testing::Test::HasFailure()) fs::remove_all(MesaCache());
+    }
 
     std::vector<unsigned char> Frame(const char* name) {
         const gfx::SwapChainDesc& d = w.swapChain->GetDesc();
@@ -396,19 +416,36 @@ protected:
         pipeline::Shutdown();
         return pixels;
     }
-    void ForEachEntry(const std::function<std::string(const std::string&)>& change) {
-        for (const fs::path& file : cache.EntryFiles()) WriteText(file, change(ReadText(file)));
+    void ForEach(const char* extension, const std::function<std::string(const std::string&)>& change) {
+        for (const fs::path& file : cache.EntryFiles(extension)) WriteText(file, change(ReadText(file)));
         shaderCache::ClearMemory();
     }
+    // Inode numbers of the folder's files: a file written anew (renamed into place) gets another.
+    std::map<fs::path, ino_t> Inodes() {
+        std::map<fs::path, ino_t> inodes;
+        for (const fs::path& file : cache.EntryFiles()) {
+            struct stat info {};
+            stat(file.c_str(), &info);
+            inodes[file] = info.st_ino;
+        }
+        return inodes;
+    }
 
+    static GlTestWindow* window;
+    GlTestWindow& w = *window;
     CacheFolder cache;
 };
+
+GlTestWindow* ShaderCacheFrames::window = nullptr;
 
 TEST_F(ShaderCacheFrames, EveryStateOfTheCacheDrawsTheSamePicture) {
     ASSERT_TRUE(w.Ok());
     ASSERT_NE(std::getenv("KX_BIN"), nullptr);
+    GLint formats = 0;
+    glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+    ASSERT_GT(formats, 0) << "the driver keeps no program binaries";
     WriteText(cache.scratch / "file", "");
-    cache.UseCacheHome(cache.scratch / "file" / "xdg");  // nothing stored: every shader translated
+    cache.UseCacheHome(cache.scratch / "file" / "xdg");  // nothing stored: translated and linked
     const std::vector<unsigned char> reference = Frame("shader_cache_uncached");
     ASSERT_FALSE(reference.empty());
     int lit = 0;
@@ -418,28 +455,51 @@ TEST_F(ShaderCacheFrames, EveryStateOfTheCacheDrawsTheSamePicture) {
     cache.UseCacheHome(cache.scratch / "xdg");
     shaderCache::ClearMemory();
     EXPECT_EQ(Frame("shader_cache_cold"), reference);
-    EXPECT_EQ(cache.EntryFiles().size(), 4u);
+    // Four shaders; three programs (the lit and the transparent pipelines share one).
+    EXPECT_EQ(cache.EntryFiles(".entry").size(), 4u);
+    EXPECT_EQ(cache.EntryFiles(".program").size(), 3u);
+    EXPECT_EQ(cache.EntryFiles().size(), 7u);
+    const auto stored = Inodes();
     shaderCache::ClearMemory();
     EXPECT_EQ(Frame("shader_cache_warm"), reference);
+    EXPECT_EQ(Inodes(), stored) << "a warm start rewrites nothing";
 
-    ForEachEntry([](const std::string& bytes) {
-        std::string damaged = bytes;
-        damaged[damaged.size() - 20] ^= 0x01;
-        return damaged;
-    });
-    EXPECT_EQ(Frame("shader_cache_corrupt"), reference);
-    ForEachEntry([](const std::string& bytes) { return bytes.substr(0, bytes.size() / 3); });
-    EXPECT_EQ(Frame("shader_cache_truncated"), reference);
-    // Intact entries whose GLSL the driver refuses (damage no check sees): translated afresh.
-    ForEachEntry([](const std::string& bytes) {
-        shaderCache::Entry e;
-        EXPECT_TRUE(shaderCache::Decode(bytes, e));
-        e.glsl = "#version 450\nthis is not a shader\n";
-        return shaderCache::Encode(e);
-    });
-    EXPECT_EQ(Frame("shader_cache_refused"), reference);
-    shaderCache::ClearMemory();
-    EXPECT_EQ(Frame("shader_cache_repaired"), reference);
+    const struct {
+        const char* what;
+        const char* files;  // extension, or null for all
+        std::function<std::string(const std::string&)> change;
+    } damages[] = {
+        {"one byte changed", nullptr,
+         [](const std::string& bytes) {
+             std::string damaged = bytes;
+             damaged[damaged.size() - 20] ^= 0x01;
+             return damaged;
+         }},
+        {"cut", nullptr, [](const std::string& bytes) { return bytes.substr(0, bytes.size() / 3); }},
+        // Intact entries whose GLSL the driver refuses (damage no check sees): translated afresh.
+        {"GLSL the driver refuses", ".entry",
+         [](const std::string& bytes) {
+             shaderCache::Entry e;
+             EXPECT_TRUE(shaderCache::Decode(bytes, e));
+             e.glsl = "#version 450\nthis is not a shader\n";
+             return shaderCache::Encode(e);
+         }},
+        // Intact program entries whose binary the driver refuses: linked afresh.
+        {"a binary the driver refuses", ".program",
+         [](const std::string& bytes) {
+             std::string key, binary;
+             EXPECT_TRUE(shaderCache::DecodeProgram(bytes, key, binary));
+             return shaderCache::EncodeProgram(key, std::string(binary.size(), '\x5a'));
+         }},
+    };
+    for (const auto& d : damages) {
+        SCOPED_TRACE(d.what);
+        ForEach(d.files, d.change);
+        EXPECT_EQ(Frame("shader_cache_damaged"), reference);
+        shaderCache::ClearMemory();
+        EXPECT_EQ(Frame("shader_cache_repaired"), reference);
+        EXPECT_EQ(cache.EntryFiles().size(), 7u);
+    }
 }
 
 }  // namespace
