@@ -21,4 +21,5 @@ public:
 
 private:
     bool valid_ = false;
+    bool deviceObjects_ = false;  // the back end's shaders and font texture
 };
