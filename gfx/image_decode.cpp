@@ -1,5 +1,5 @@
-// Decoders of the 8-bit image files: PNG (libpng), JPEG (libjpeg), TIFF (libtiff), TGA and BMP
-// (stb_image), and the choice of decoder by the file's leading bytes.
+// Decoders of the 8-bit image files: PNG (libpng), JPEG (libjpeg), TIFF (libtiff, loaded when
+// first needed), TGA and BMP (stb_image), and the choice of decoder by the file's leading bytes.
 #include <algorithm>
 #include <bit>
 #include <csetjmp>
@@ -9,10 +9,10 @@
 #include <jpeglib.h>
 #include <jerror.h>
 #include <png.h>
-#include <tiffio.h>
 
 #include "gfx/image_decode.h"
 #include "gfx/stb_image_decode.h"
+#include "gfx/tiff_library.h"
 
 namespace gfx {
 
@@ -130,23 +130,26 @@ int TiffMap(thandle_t, tdata_t*, toff_t*) { return 0; }
 void TiffUnmap(thandle_t, tdata_t, toff_t) {}
 
 bool DecodeTIFF(const uint8_t* bytes, size_t size, const DecodeLimits& limits, DecodedImage& image) {
+    const TiffFunctions* tiffLibrary = LoadTiff();
+    if (!tiffLibrary) return false;
+    const TiffFunctions& t = *tiffLibrary;
     // The library reports through global handlers; the loader prints nothing.
-    TIFFSetErrorHandler(nullptr);
-    TIFFSetWarningHandler(nullptr);
+    t.TIFFSetErrorHandler(nullptr);
+    t.TIFFSetWarningHandler(nullptr);
     TiffMemory memory{bytes, static_cast<toff_t>(size), 0};
-    TIFF* tiff = TIFFClientOpen("memory", "rm", &memory, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize, TiffMap,
-                                TiffUnmap);
+    TIFF* tiff = t.TIFFClientOpen("memory", "rm", &memory, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize, TiffMap,
+                                  TiffUnmap);
     if (!tiff) return false;
     uint32_t width = 0, height = 0;
-    bool ok = TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) == 1 && TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) == 1 &&
-              FitsLimits(width, height, 4, limits);
+    bool ok = t.TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) == 1 &&
+              t.TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) == 1 && FitsLimits(width, height, 4, limits);
     if (ok) {
         image.data.resize(uint64_t(width) * height * 4);
         // Stopping at the first error: a strip or tile the file lacks fails the read.
-        ok = TIFFReadRGBAImageOriented(tiff, width, height, reinterpret_cast<uint32_t*>(image.data.data()),
-                                       ORIENTATION_TOPLEFT, 1) == 1;
+        ok = t.TIFFReadRGBAImageOriented(tiff, width, height, reinterpret_cast<uint32_t*>(image.data.data()),
+                                         ORIENTATION_TOPLEFT, 1) == 1;
     }
-    TIFFClose(tiff);
+    t.TIFFClose(tiff);
     if (!ok) return false;
     // The raster holds ABGR words: R, G, B, A bytes on little-endian machines.
     if constexpr (std::endian::native == std::endian::big) {
