@@ -14,8 +14,8 @@
 
 #include "bench/frame_timing.h"
 #include "bench/install_folder.h"
-#include "bench/median.h"
 #include "bench/table_row.h"
+#include "bench/turns.h"
 #include "core/render/material_split.h"
 #include "core/render/pipeline.h"
 #include "runtime/camera.h"
@@ -106,20 +106,10 @@ int main(int argc, char** argv) {
         glFinish();
         return Since(start);
     };
-    std::vector<double> zonedRuns, plainRuns;
-    for (int i = 0; i < runs; ++i) {
-        zonedRuns.push_back(firstFrame(true));
-        plainRuns.push_back(firstFrame(false));
-    }
-    const double zoned = Median(zonedRuns), plain = Median(plainRuns);
-    auto spread = [](const std::vector<double>& v) {
-        return *std::max_element(v.begin(), v.end()) - *std::min_element(v.begin(), v.end());
-    };
-    std::printf("first frame of a 1M-vertex mesh, median of %d runs in turns\n", runs);
-    std::printf("  in 3 zones     %8.1f ms (spread %.1f)\n", zoned, spread(zonedRuns));
-    std::printf("  without zones  %8.1f ms (spread %.1f)\n", plain, spread(plainRuns));
-    TableRow("first frame, 1M-vertex mesh in 3 zones, against it without zones", Figure(zoned, "ms"),
-             Figure(plain, "ms"), zoned / plain, "none");
+    const Turns t = InTurns(runs, [&] { return firstFrame(true); }, [&] { return firstFrame(false); });
+    PrintTurns("first frame of a 1M-vertex mesh in 3 zones, against it without zones", t, "ms");
+    TableRow("first frame, 1M-vertex mesh in 3 zones, against it without zones", Cell(t.Ours(), "ms"),
+             Cell(t.Peer(), "ms"), t.Ratio(), "none");
     lit.reset();
     pipeline::Shutdown();
     return 0;
