@@ -86,15 +86,17 @@ int main(int argc, char** argv) {
     const std::string obj = (folder / "kx_bench_grid.obj").string();
     WriteGridObj(obj, 708);  // 708 * 708 quads: 1,002,528 triangles
 
-    size_t tokens = 0;
-    shapeProp grid;
+    // Each side makes its result and frees it within the run.
+    size_t tokens = 0, triangles = 0, vertices = 0;
     bool ok = true;
     const Turns objTurns = InTurns(
         5,
         [&] {
             return Milliseconds([&] {
-                grid = shapeProp();
+                shapeProp grid;
                 ok = ok && saveLoad::ImportMesh(obj, grid);
+                triangles = grid.indices.size() / 3;
+                vertices = grid.vert.size();
             });
         },
         [&] { return Milliseconds([&] { tokens = SplitLines(obj); }); });
@@ -102,7 +104,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_import: importing %s failed\n", obj.c_str());
         return 1;
     }
-    std::printf("OBJ: %zu triangles, %zu vertices, %zu tokens\n", grid.indices.size() / 3, grid.vert.size(), tokens);
+    std::printf("OBJ: %zu triangles, %zu vertices, %zu tokens\n", triangles, vertices, tokens);
     Report("OBJ import against a line split", "import, OBJ of 1M triangles, against a line split", objTurns, "<= 1.30");
     std::filesystem::remove(obj);
 
@@ -120,13 +122,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     const bool binary = largest.ends_with(".glb");
-    shapeProp model;
     const Turns gltfTurns = InTurns(
         51,
         [&] {
             return Milliseconds([&] {
-                model = shapeProp();
+                shapeProp model;
                 ok = ok && saveLoad::ImportMesh(largest, model);
+                vertices = model.vert.size();
             });
         },
         [&] {
@@ -143,7 +145,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_import: %s did not load\n", largest.c_str());
         return 1;
     }
-    std::printf("glTF: %s, %zu vertices\n", largest.c_str(), model.vert.size());
+    std::printf("glTF: %s, %zu vertices\n", largest.c_str(), vertices);
     const std::string row = "import, " + std::filesystem::path(largest).filename().string() + ", against tinygltf";
     Report("glTF import against a bare tinygltf load", row, gltfTurns, "<= 1.45");
     return 0;
