@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
         Fatal(kInitError, "Failed to create the rendering device and swap chain");
     if (!g_pDevice || !g_pContext || !g_pSwapChain)
         Fatal(kInitError, "Failed to initialize the Diligent rendering backend");
-    prefetch.join();
+    if (prefetch.joinable()) prefetch.join();
 
     windowState::PName = EnterProjectFolder(Fatal);
     LoadProject(scene, materials, sounds, Fatal);

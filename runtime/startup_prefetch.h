@@ -18,5 +18,6 @@ struct Prefetched {
 };
 
 // Starts the work for the installation that the working directory leads to; debugFont is named
-// relative to it. The thread writes into out until it is joined.
+// relative to it. The thread writes into out until it is joined; it is not joinable when no
+// thread could be started.
 std::thread StartPrefetch(const char* debugFont, float debugFontSize, Prefetched& out);
