@@ -67,14 +67,15 @@ int main(int argc, char** argv) {
     windowState::currentShape = -1;
     windowState::changes = false;
 
+    if (glfwInit() != GLFW_TRUE) Fatal(kInitError, "Failed to initialize GLFW");
+    g_startup.Push([] { glfwTerminate(); });
+
+    // While the window and the device are made (the longest wait of the start-up).
     Prefetched prefetched;
     std::thread prefetch = StartPrefetch(kDebugFont, kDebugFontSize, prefetched);
     g_startup.Push([&prefetch] {
         if (prefetch.joinable()) prefetch.join();
     });
-
-    if (glfwInit() != GLFW_TRUE) Fatal(kInitError, "Failed to initialize GLFW");
-    g_startup.Push([] { glfwTerminate(); });
 
     glfwWindowHint(GLFW_CLIENT_API, getGlfwClientApiHint());
     setDeviceWindowHints();
