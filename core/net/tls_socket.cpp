@@ -8,6 +8,8 @@
 
 #include <cerrno>
 
+#include "core/net/openssl_library.h"
+
 namespace TlsSocket {
 
 Deadline StepDeadline() { return std::chrono::steady_clock::now() + std::chrono::seconds(TimeoutSeconds); }
@@ -40,7 +42,8 @@ bool WaitReady(int fd, bool forRead, Deadline deadline) {
 }
 
 int RunBounded(SSL* ssl, Deadline deadline, const std::function<int()>& operation) {
-    const int fd = SSL_get_fd(ssl);
+    const OpenSslFunctions& s = Ssl();
+    const int fd = s.SSL_get_fd(ssl);
     const int flags = fd >= 0 ? fcntl(fd, F_GETFL) : -1;
     if (flags < 0) return -1;
     const bool blocking = (flags & O_NONBLOCK) == 0;
@@ -49,7 +52,7 @@ int RunBounded(SSL* ssl, Deadline deadline, const std::function<int()>& operatio
     for (;;) {
         result = operation();
         if (result > 0) break;
-        const int error = SSL_get_error(ssl, result);
+        const int error = s.SSL_get_error(ssl, result);
         if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) break;
         if (!WaitReady(fd, error == SSL_ERROR_WANT_READ, deadline)) {
             result = -1;

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <climits>
 
+#include "core/net/openssl_library.h"
 #include "core/net/tls_socket.h"
 #include "editor/actions/dialog_actions.h"
 
@@ -20,7 +21,7 @@ bool WriteAll(SSL* ssl, const std::string& bytes) {
     while (done < bytes.size()) {
         const int chunk = static_cast<int>(std::min<size_t>(bytes.size() - done, INT_MAX));
         const int written =
-            TlsSocket::RunBounded(ssl, deadline, [&] { return SSL_write(ssl, bytes.data() + done, chunk); });
+            TlsSocket::RunBounded(ssl, deadline, [&] { return Ssl().SSL_write(ssl, bytes.data() + done, chunk); });
         if (written <= 0) return false;
         done += static_cast<size_t>(written);
     }
@@ -31,7 +32,7 @@ bool WriteAll(SSL* ssl, const std::string& bytes) {
 bool ReadSome(SSL* ssl, std::string& text, TlsSocket::Deadline deadline) {
     char buffer[4096];
     const int want = static_cast<int>(std::min(sizeof buffer, kMaxReply - text.size()));
-    const int got = TlsSocket::RunBounded(ssl, deadline, [&] { return SSL_read(ssl, buffer, want); });
+    const int got = TlsSocket::RunBounded(ssl, deadline, [&] { return Ssl().SSL_read(ssl, buffer, want); });
     if (got <= 0) return false;
     text.append(buffer, static_cast<size_t>(got));
     return true;
@@ -47,10 +48,10 @@ AssistantReply AskAssistant(SSL* ssl, const std::string& question) {
     if (!WriteAll(ssl, question)) return reply;
     reply.sent = true;
     if (!ReadSome(ssl, reply.text, TlsSocket::StepDeadline())) return reply;
-    const int fd = SSL_get_rfd(ssl);
+    const int fd = Ssl().SSL_get_rfd(ssl);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2 * TlsSocket::TimeoutSeconds);
     while (reply.text.size() < kMaxReply && std::chrono::steady_clock::now() < end) {
-        if (SSL_pending(ssl) <= 0) {
+        if (Ssl().SSL_pending(ssl) <= 0) {
             if (fd < 0) break;
             const auto pauseEnd = std::min(end, std::chrono::steady_clock::now() + kReplyPause);
             if (!TlsSocket::WaitReady(fd, true, pauseEnd)) break;

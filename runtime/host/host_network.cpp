@@ -1,10 +1,9 @@
 #include "runtime/host/host_network.h"
 
-#include <openssl/err.h>
-
 #include <climits>
 #include <cstring>
 
+#include "core/net/openssl_library.h"
 #include "core/net/tls_client.h"
 #include "core/net/tls_socket.h"
 #include "runtime/net/net_server.h"
@@ -29,10 +28,10 @@ int WriteAll(SSL* ssl, const char* text) {
     size_t left = std::strlen(text);
     while (left > 0) {
         const int chunk = left > INT_MAX ? INT_MAX : static_cast<int>(left);
-        ERR_clear_error();
-        const int n = TlsSocket::RunBounded(ssl, deadline, [&] { return SSL_write(ssl, text, chunk); });
+        tls::ClearErrors();
+        const int n = TlsSocket::RunBounded(ssl, deadline, [&] { return Ssl().SSL_write(ssl, text, chunk); });
         if (n <= 0) {
-            (void)SSL_get_error(ssl, n);
+            (void)Ssl().SSL_get_error(ssl, n);
             return NetWriteFailed;
         }
         text += n;
@@ -45,15 +44,15 @@ int WriteAll(SSL* ssl, const char* text) {
 int ReadOnce(SSL* ssl, char* buffer, uint64_t size) {
     const uint64_t room = size - 1;
     const int want = room > INT_MAX ? INT_MAX : static_cast<int>(room);
-    ERR_clear_error();
+    tls::ClearErrors();
     const int n =
-        TlsSocket::RunBounded(ssl, TlsSocket::StepDeadline(), [&] { return SSL_read(ssl, buffer, want); });
+        TlsSocket::RunBounded(ssl, TlsSocket::StepDeadline(), [&] { return Ssl().SSL_read(ssl, buffer, want); });
     if (n > 0) {
         buffer[n] = 0;
         return NetOk;
     }
     buffer[0] = 0;
-    return SSL_get_error(ssl, n) == SSL_ERROR_ZERO_RETURN ? NetClosed : NetReadFailed;
+    return Ssl().SSL_get_error(ssl, n) == SSL_ERROR_ZERO_RETURN ? NetClosed : NetReadFailed;
 }
 
 // Connects, reads the server's first message into out (256 bytes) and disconnects.
@@ -69,20 +68,20 @@ bool ReadGreeting(const char* host, const char* port, const char* caFile, char* 
 // Every call starts with an empty OpenSSL error queue, so what it leaves there is its own.
 
 int ConnectServer(const char* host, const char* port, const char* caFile) {
-    ERR_clear_error();
+    tls::ClearErrors();
     if (!host || !port || !caFile) return Client::MissingArgument;
     return Client::Init(host, port, caFile);
 }
 
 int SendPack(const char* text) {
-    ERR_clear_error();
+    tls::ClearErrors();
     if (!Client::ssl) return NetNoConnection;
     if (!text) return NetOk;
     return WriteAll(Client::ssl, text);
 }
 
 int ReceivePack(char* buffer, uint64_t size) {
-    ERR_clear_error();
+    tls::ClearErrors();
     if (!buffer || size == 0) return NetOk;
     if (!Client::ssl) return NetNoConnection;
     if (size == 1) {
@@ -93,45 +92,46 @@ int ReceivePack(char* buffer, uint64_t size) {
 }
 
 bool FindServers(const char* caFile, const char* reserved, char* out) {
-    ERR_clear_error();
+    tls::ClearErrors();
     if (!caFile || !reserved || !out) return false;
     return ReadGreeting(LobbyAddress.c_str(), LobbyPort.c_str(), caFile, out);
 }
 
 int PublishServer(const char* acceptAddress, const char* chainFile, const char* keyFile) {
-    ERR_clear_error();
+    tls::ClearErrors();
     if (!acceptAddress || !chainFile || !keyFile) return KXNetS::MissingArgument;
     return KXNetS::Init(acceptAddress, chainFile, keyFile);
 }
 
 void* Listen(int* status) {
-    ERR_clear_error();
+    tls::ClearErrors();
     if (!status) return nullptr;
     if (!KXNetS::ctx || !KXNetS::accept_bio) {
         *status = NoServer;
         return nullptr;
     }
-    if (BIO_do_accept(KXNetS::accept_bio) <= 0) {
+    const OpenSslFunctions& s = Ssl();
+    if (tls::DoHandshake(KXNetS::accept_bio) <= 0) {
         *status = AcceptFailed;
         return nullptr;
     }
-    BIO* connection = BIO_pop(KXNetS::accept_bio);
+    BIO* connection = s.BIO_pop(KXNetS::accept_bio);
     if (!connection) {
         *status = NoConnection;
         return nullptr;
     }
-    SSL* ssl = SSL_new(KXNetS::ctx);
+    SSL* ssl = s.SSL_new(KXNetS::ctx);
     if (!ssl) {
-        BIO_free_all(connection);
+        s.BIO_free_all(connection);
         *status = SslFailed;
         return nullptr;
     }
     // A client that connects and then says nothing, or trickles, must not hold the player.
     int fd = -1;
-    if (BIO_get_fd(connection, &fd) > 0 && fd >= 0) TlsSocket::SetIoTimeouts(fd);
-    SSL_set_bio(ssl, connection, connection);
-    if (TlsSocket::RunBounded(ssl, TlsSocket::StepDeadline(), [ssl] { return SSL_accept(ssl); }) <= 0) {
-        SSL_free(ssl);  // closes the connection too
+    if (tls::GetFd(connection, &fd) > 0 && fd >= 0) TlsSocket::SetIoTimeouts(fd);
+    s.SSL_set_bio(ssl, connection, connection);
+    if (TlsSocket::RunBounded(ssl, TlsSocket::StepDeadline(), [&] { return s.SSL_accept(ssl); }) <= 0) {
+        s.SSL_free(ssl);  // closes the connection too
         *status = HandshakeFailed;
         return nullptr;
     }
@@ -140,13 +140,13 @@ void* Listen(int* status) {
 }
 
 int SSend(void* peer, const char* text) {
-    ERR_clear_error();
+    tls::ClearErrors();
     if (!peer || !text) return NetOk;
     return WriteAll(static_cast<SSL*>(peer), text);
 }
 
 bool PublishRequest(const char* host, const char* port, const char* caFile, const char* expected) {
-    ERR_clear_error();
+    tls::ClearErrors();
     if (!host || !port || !caFile || !expected) return false;
     char received[256] = {};
     return ReadGreeting(host, port, caFile, received) && std::strcmp(received, expected) == 0;

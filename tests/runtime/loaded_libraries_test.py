@@ -1,5 +1,6 @@
-"""KX_Sim loads libtiff only for a TIFF texture: a game without one never loads it, and a libtiff
-that cannot be loaded is named and leaves the material's texture missing while the game plays."""
+"""Libraries KX_Sim loads when it first needs them: a plain game (no sounds, no TIFF texture, no
+network) loads none of them; a TIFF texture loads libtiff, and a libtiff that cannot be loaded is
+named and leaves the material's texture missing while the game plays."""
 import json
 import shutil
 import subprocess
@@ -34,7 +35,10 @@ def make_project(root, texture):
     return xharness.make_runnable_folder(project)
 
 
-class TextureLibrary(unittest.TestCase):
+LOADED_WHEN_NEEDED = ("libtiff.so", "libssl.so", "libcrypto.so", "libopenal.so", "libsndfile.so")
+
+
+class LoadedLibraries(unittest.TestCase):
     def setUp(self):
         self.base = Path(tempfile.mkdtemp(prefix="kx-texture-library-")).resolve()
         self.addCleanup(shutil.rmtree, self.base, True)
@@ -61,11 +65,10 @@ class TextureLibrary(unittest.TestCase):
         self.assertIn("libtiff.so", maps)
         self.assertTrue(wall[1] > 120 and wall[0] < 100 and wall[2] < 100, wall)
 
-        # The same game without the texture never loads libtiff.
-        shutil.rmtree(self.base / "tiled")
+    def test_plain_game_loads_none_of_them(self):
         wall, maps, status, stderr = self.play(make_project(self.base, ""))
         self.assertEqual(status, 0, stderr)
-        self.assertNotIn("libtiff.so", maps)
+        self.assertEqual([library for library in LOADED_WHEN_NEEDED if library in maps], [])
 
     def test_library_that_cannot_be_loaded_leaves_the_texture_missing(self):
         project = make_project(self.base, "Textures/green.tiff")
