@@ -106,7 +106,11 @@ class LevelSounds(unittest.TestCase):
                 env = dict(boxes.env, ALSOFT_LOGLEVEL="3", ALSOFT_LOGFILE=str(log))
                 sim = self.display.start([xharness.binary("KX_Sim")], cwd=project, env=env)
                 wid = self.display.find_window("Kelvara Engine™", timeout=60, program=sim)
-                # Nor are the sound libraries loaded without sounds.
+                # The first frame (the clear colour) follows every start-up step. Nor are the sound
+                # libraries loaded without sounds.
+                first = self.display.wait_for(lambda im: xharness.close_to(im.pixel(640, 360), (124, 124, 124)),
+                                              wid=wid, timeout=60)
+                self.assertTrue(xharness.close_to(first.pixel(640, 360), (124, 124, 124)), "no first frame")
                 maps = Path("/proc/%d/maps" % sim.proc.pid).read_text()
                 for library in ("libopenal.so", "libsndfile.so"):
                     self.assertEqual(library in maps, bool(opened), library)

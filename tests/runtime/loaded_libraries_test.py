@@ -52,7 +52,10 @@ class LoadedLibraries(unittest.TestCase):
         self.addCleanup(boxes.cleanup)
         sim = self.display.start([xharness.binary("KX_Sim")], cwd=project, env=dict(boxes.env, **(env or {})))
         wid = self.display.find_window(TITLE, program=sim, timeout=60)
-        image = self.display.wait_for(lambda im: im.pixel(im.width // 2, im.height // 2 + 40) != (0, 0, 0), wid=wid)
+        # The first frame (the clear colour around the wall) follows every start-up step.
+        image = self.display.wait_for(lambda im: xharness.close_to(im.pixel(10, 10), (124, 124, 124)), wid=wid,
+                                      timeout=60)
+        self.assertTrue(xharness.close_to(image.pixel(10, 10), (124, 124, 124)), "no first frame")
         maps = Path("/proc/%d/maps" % sim.proc.pid).read_text()
         self.display.close_window(wid)
         status = sim.wait(timeout=60)
