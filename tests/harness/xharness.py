@@ -311,6 +311,21 @@ class FakeBoxes:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
+def wall_shape(name="Wall", material=0):
+    """A level shape: a 3 x 3 quad at z = 5 facing the player's camera, centred on its line of
+    sight, in the given material."""
+    return {"name": name, "type": 5, "position": [-1.5, 0, 5], "rotation": [0, 0, 0], "scale": [1, 1, 1],
+            "vert": [[0, -1.5, 0, 1], [0, 1.5, 0, 1], [3, 1.5, 0, 1], [3, -1.5, 0, 1]],
+            "indices": [0, 1, 2, 0, 2, 3], "VColors": [[1, 1, 1]] * 4,
+            "UV": [[0, 0], [0, 1], [1, 1], [1, 0]], "MatAssignments": {"-1": material}}
+
+
+def sun_shape():
+    """A level shape: a directional light of intensity 1 shining along +z, the player camera's way."""
+    return {"name": "Sun", "type": 6, "position": [0, 0, -20], "rotation": [0, 0, 0], "scale": [1, 1, 1],
+            "vert": [], "indices": [], "lightDirection": [0, 0, 1], "lightIntensity": 1.0, "color": [1, 1, 1]}
+
+
 def unit_cube(name, position, **extra):
     """A level shape: a unit cube around position with whole-shape material 0, its faces wound
     clockwise seen from outside, as the renderer draws them."""

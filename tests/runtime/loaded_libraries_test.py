@@ -16,16 +16,10 @@ TITLE = "Kelvara Engine™"
 
 def make_project(root, texture):
     project = xharness.make_project(Path(root) / "tiled")
-    quad = {"name": "Wall", "type": 5, "position": [-1.5, 0, 5], "rotation": [0, 0, 0], "scale": [1, 1, 1],
-            "vert": [[0, -1.5, 0, 1], [0, 1.5, 0, 1], [3, 1.5, 0, 1], [3, -1.5, 0, 1]],
-            "indices": [0, 1, 2, 0, 2, 3], "VColors": [[1, 1, 1]] * 4,
-            "UV": [[0, 0], [0, 1], [1, 1], [1, 0]], "MatAssignments": {"-1": 0}}
-    light = {"name": "Sun", "type": 6, "position": [0, 0, -20], "rotation": [0, 0, 0], "scale": [1, 1, 1],
-             "vert": [], "indices": [], "lightDirection": [0, 0, 1], "lightIntensity": 1.0, "color": [1, 1, 1]}
     paint = {"name": "Paint", "color": [1, 1, 1], "TexPath": texture, "roughness": 1.0, "metallic": 0.0,
              "emission": 0.0, "transparency": 0.0}
     level = {"ABI": "", "UIPath": "", "fontPath": "", "shadowMapSize": 1024, "version": 0,
-             "materials": [paint], "shapes": [quad, light]}
+             "materials": [paint], "shapes": [xharness.wall_shape(), xharness.sun_shape()]}
     (project / "Levels" / "Main.json").write_text(json.dumps(level, indent=4))
     # A green TIFF texture.
     ppm = b"P6\n4 4\n255\n" + bytes([30, 200, 30]) * 16

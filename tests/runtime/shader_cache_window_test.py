@@ -30,16 +30,10 @@ TINT = "\n#define materialColor (materialColor * float4(1.0, 0.4, 0.4, 1.0))\n"
 
 def make_project(root):
     project = xharness.make_project(root / "cached")
-    quad = {"name": "Wall", "type": 5, "position": [-1.5, 0, 5], "rotation": [0, 0, 0], "scale": [1, 1, 1],
-            "vert": [[0, -1.5, 0, 1], [0, 1.5, 0, 1], [3, 1.5, 0, 1], [3, -1.5, 0, 1]],
-            "indices": [0, 1, 2, 0, 2, 3], "VColors": [[1, 1, 1]] * 4,
-            "UV": [[0, 0], [0, 1], [1, 1], [1, 0]], "MatAssignments": {"-1": 0}}
-    light = {"name": "Sun", "type": 6, "position": [0, 0, -20], "rotation": [0, 0, 0], "scale": [1, 1, 1],
-             "vert": [], "indices": [], "lightDirection": [0, 0, 1], "lightIntensity": 1.0, "color": [1, 1, 1]}
     paint = {"name": "Paint", "color": [0.7, 0.7, 0.7], "TexPath": "", "roughness": 1.0, "metallic": 0.0,
              "emission": 0.0, "transparency": 0.0}
     level = {"ABI": "", "UIPath": "game.rml", "fontPath": "", "shadowMapSize": 1024, "version": 0,
-             "materials": [paint], "shapes": [quad, light]}
+             "materials": [paint], "shapes": [xharness.wall_shape(), xharness.sun_shape()]}
     (project / "Levels" / "Main.json").write_text(json.dumps(level, indent=4))
     (project / "game.rml").write_text(DOCUMENT)
     # Shaders of the project's own, so that the test can change them; backends as installed.
