@@ -100,9 +100,10 @@ inline std::unordered_map<uint64_t, MaterialBatchCache> s_MaterialBatchCache;
 inline RefPtr<gfx::Buffer> s_OutlineVertexBuffer;
 inline size_t s_OutlineVertexCapacity = 0;
 
-// Both programs draw untextured materials in their colour over a white texture. Where a texture
-// is missing the editor shows an sRGB error checker in white; the player shows a linear "Missing
-// Texture" checker tinted by the material. A program picks its variant before Initialize.
+// Both programs draw untextured materials in their colour, and batches without a material in their
+// vertex colours, over a white texture. Only where a material's texture failed does a checker show:
+// the editor's sRGB error checker in white, the player's linear "Missing Texture" checker tinted by
+// the material. A program picks its variant before Initialize.
 enum class Variant { Editor, Player };
 inline Variant s_Variant = Variant::Editor;
 

@@ -45,10 +45,10 @@ struct MaterialChoice {
 MaterialChoice ChooseMaterial(int32_t index, const std::vector<materialProp>& materials, bool shadowPass) {
     const bool player = s_Variant == Variant::Player;
     const float4 defaultParams{0.5f, 0, 0, 0};
-    if (!ValidMaterial(index, materials)) {
-        if (shadowPass) return {s_ShadowSRB.get(), {1, 1, 1, 0}, defaultParams};
-        return {s_SRB.get(), {1, 1, 1, player ? 0.0f : 1.0f}, defaultParams};
-    }
+    // Without a material (a light's shape, a zone set to none, a deleted material) the vertex
+    // colours (w = 0) tint the white texture: no texture is missing, so no checker shows.
+    if (!ValidMaterial(index, materials))
+        return {shadowPass ? s_ShadowSRB.get() : s_ColorSRB.get(), {1, 1, 1, 0}, defaultParams};
     const materialProp& m = materials[static_cast<size_t>(index)];
     const float4 own = Float4(m.color, 1);
     if (shadowPass) return {s_ShadowSRB.get(), own, MaterialParams(m)};

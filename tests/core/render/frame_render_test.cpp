@@ -352,7 +352,7 @@ Coverage Sample(const GlTestWindow& w, const std::array<int, 3>& colour) {
     return c;
 }
 
-TEST_F(FrameRenderTest, MaterialsWithoutTexturesInEditorAndPlayer) {
+TEST_F(FrameRenderTest, CheckerOnlyWhereAMaterialTextureFailed) {
     LookAtOriginFrom({0, 3, 0.01f}, {0, 0, 1});
     windowState::ambientIntensity = 1.0f;
     // A floor seen from above: its planar texture coordinates vary across the screen.
@@ -362,8 +362,13 @@ TEST_F(FrameRenderTest, MaterialsWithoutTexturesInEditorAndPlayer) {
     std::vector<materialProp> untextured{Material({0.8f, 0.4f, 0.1f})};
     std::vector<materialProp> failing{Material({1, 0, 0})};
     failing[0].TexPath = "no such texture.png";
+    // Without a material the vertex colours show: none assigned (a light's shape), and a material
+    // that no longer exists.
     shapeProp unassigned = wall;
-    unassigned.MatAssignments[-1] = 7;  // no such material
+    unassigned.MatAssignments.clear();
+    unassigned.VColors.assign(unassigned.vert.size(), {0.8f, 0.4f, 0.1f});
+    shapeProp gone = unassigned;
+    gone.MatAssignments[-1] = 7;
     // Ambient 1 and no light: the lit colour is the material's colour, written to the sRGB target.
     auto encoded = [](float c) {
         const float e = c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1 / 2.4f) - 0.055f;
@@ -382,7 +387,10 @@ TEST_F(FrameRenderTest, MaterialsWithoutTexturesInEditorAndPlayer) {
         {pipeline::Variant::Player, "frame_player_untextured", scene, untextured, true},
         {pipeline::Variant::Editor, "frame_editor_failed_texture", scene, failing, false},
         {pipeline::Variant::Player, "frame_player_failed_texture", scene, failing, false},
-        {pipeline::Variant::Player, "frame_player_no_material", {unassigned}, untextured, false},
+        {pipeline::Variant::Editor, "frame_editor_no_material", {unassigned}, untextured, true},
+        {pipeline::Variant::Player, "frame_player_no_material", {unassigned}, untextured, true},
+        {pipeline::Variant::Editor, "frame_editor_material_gone", {gone}, untextured, true},
+        {pipeline::Variant::Player, "frame_player_material_gone", {gone}, untextured, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
