@@ -81,23 +81,37 @@ void gui::contentWindow(std::vector<shapeProp>& scene, std::vector<materialProp>
 }
 
 void gui::materialEditor(std::vector<materialProp>& materials, widgets::FileBrowser& textureBrowser) {
+    // ImGui's own first size fits fields as wide as a share of the window, which leaves no room
+    // for their labels: the first size holds a field and the widest label; ImGui fits the height.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    float labels = 0;
+    for (size_t label : {38, 3, 106, 107, 108, 55}) labels = std::max(labels, ImGui::CalcTextSize(Label(label)).x);
+    const float field = ImGui::GetFontSize() * 14;
+    ImGui::SetNextWindowSize(ImVec2(field + style.ItemInnerSpacing.x + labels + 2 * style.WindowPadding.x, 0),
+                             ImGuiCond_FirstUseEver);
     if (!panel::Begin(105, "Create material", 0, &showMaterialEditor)) {
         ImGui::End();
         return;
     }
+    ImGui::PushItemWidth(-(labels + style.ItemInnerSpacing.x));  // the fields leave room for the labels
     ImGui::InputText(Label(38), &matName);
     finiteInput::ColorEdit3(Label(3), matColor);
     finiteInput::SliderFloat(Label(106), matRoughness, 0, 1, "%.3f");
     finiteInput::SliderFloat(Label(107), matMetallic, 0, 1, "%.3f");
     finiteInput::SliderFloat(Label(108), matEmission, 0, 10, "%.3f");
     finiteInput::SliderFloat(Label(55), matTransparency, 0, 1, "%.3f");
+    ImGui::PopItemWidth();
     ImGui::TextWrapped("%s: %s", Label(109), matTexture.empty() ? Label(47) : matTexture.c_str());
     if (ImGui::Button(Label(110))) textureBrowser.Open();
     if (!matTextureError.empty()) ImGui::TextWrapped("%s", matTextureError.c_str());
     if (ImGui::Button(Label(111))) createMaterial(materials);
     ImGui::SameLine();
     if (ImGui::Button(Label(12))) showMaterialEditor = false;
-    if (!materialError.empty()) ImGui::TextColored(ImVec4(1, 0.4f, 0.4f, 1), "%s", materialError.c_str());
+    if (!materialError.empty()) {
+        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1, 0.4f, 0.4f, 1));
+        ImGui::TextWrapped("%s", materialError.c_str());
+        ImGui::PopStyleColor();
+    }
     ImGui::End();
 }
 

@@ -5,6 +5,7 @@
 #include <imgui_stdlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -29,6 +30,26 @@ void CentreNextWindow() {
 }
 
 constexpr int kModalFlags = kFixedWindowFlags | ImGuiWindowFlags_AlwaysAutoResize;
+
+// The start menu's buttons, top to bottom; the Build button's place holds label 95 while a
+// build runs.
+constexpr size_t kStartMenuButtons[] = {22, 92, 93, 10, 11, 94, 12};
+
+// The start menu is at least its 135 x 180, and as wide and tall as its labels and buttons need
+// in the active language.
+ImVec2 StartMenuSize(bool buildRunning) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    float widest = 0;
+    for (size_t label : kStartMenuButtons) widest = std::max(widest, ImGui::CalcTextSize(Label(label)).x);
+    const float width = std::max(135.0f, widest + 2 * (style.FramePadding.x + style.WindowPadding.x));
+    const float rows = static_cast<float>(std::size(kStartMenuButtons));
+    float content = rows * ImGui::GetFrameHeight() + (rows - 1) * style.ItemSpacing.y;
+    if (buildRunning)
+        content += ImGui::CalcTextSize(Label(95), nullptr, false, width - 2 * style.WindowPadding.x).y -
+                   ImGui::GetFrameHeight();
+    const float titleBar = ImGui::GetFrameHeight();
+    return {width, std::max(180.0f, std::ceil(titleBar + 2 * style.WindowPadding.y + content))};
+}
 
 }  // namespace
 
@@ -55,7 +76,8 @@ void gui::assistantWindow() {
 void gui::startMenu(std::vector<shapeProp>& scene, GLFWwindow* window, std::vector<materialProp>& materials,
                     std::vector<std::string>& soundFiles, widgets::FileBrowser& moduleOutputBrowser) {
     const float w = panel::DisplayWidth();
-    panel::Place((w - 120) / 2, 225, 135, 180);
+    const ImVec2 size = StartMenuSize(buildTask.valid());
+    panel::Place((w - 120) / 2, 225, size.x, size.y);
     panel::Begin(21, "Close", kFixedWindowFlags);
     const ImVec2 full(-1, 0);
     if (ImGui::Button(Label(22), full) && window) glfwSetWindowShouldClose(window, GLFW_TRUE);
@@ -85,7 +107,9 @@ void gui::startMenu(std::vector<shapeProp>& scene, GLFWwindow* window, std::vect
             if (!buildMessage.empty()) buildMessagePending = true;
         }
     } else {
-        ImGui::TextDisabled("%s", Label(95));
+        ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+        ImGui::TextWrapped("%s", Label(95));
+        ImGui::PopStyleColor();
     }
     if (ImGui::Button(Label(12), full)) showStartWindow = false;
     ImGui::End();

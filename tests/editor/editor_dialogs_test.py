@@ -37,7 +37,7 @@ CLASS_FIELD, CLASS_CREATE = (330, 608), (300, 660)
 CREATOR_TITLE, CREATOR_FIELD, CREATOR_CREATE = (640, 318), (597, 368), (497, 394)
 ASSIST_INPUT = (1130, 694)
 # The material editor (placed by ImGui at its default spot) and the Properties material combo.
-MAT_NAME, MAT_RED, MAT_GREEN, MAT_BLUE, MAT_EMISSION = (110, 101), (76, 127), (99, 127), (121, 127), (130, 205)
+MAT_NAME, MAT_RED, MAT_GREEN, MAT_BLUE, MAT_EMISSION = (110, 101), (99, 127), (166, 127), (233, 127), (130, 205)
 MAT_CREATE, OTHER_FACES, MAT_PAINT_ITEM = (95, 303), (1120, 131), (1076, 198)
 BOX_FACE = (640, 460)  # the cube at the origin fills the view; below the gizmo's handles
 POS_Z_FIELD = (1100, 230)

@@ -11,33 +11,9 @@
 #include "editor/panels/gui.h"
 #include "editor/startup.h"
 #include "tests/editor/headless_ui.h"
+#include "tests/editor/panels/panels_fixture.h"
 
 namespace {
-
-class PanelsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        editorStartup::NewProject("/nonexistent/kx-project", scene, materials, soundFiles);
-        windowState::LName = "Main";  // an open level: the Level Creator does not ask for one
-        windowState::currentShape = -1;
-        windowState::changes = false;
-        g.connectionError = false;
-    }
-    void TearDown() override { l.SetLanguage(Languages::English); }
-
-    void Draw() {
-        g.render(scene, nullptr, giz, importBrowser, materials, loadedSounds, soundFiles, audioEngine,
-                 moduleOutputBrowser, textureBrowser, soundBrowser);
-    }
-
-    std::vector<shapeProp> scene;
-    std::vector<materialProp> materials;
-    std::vector<std::string> soundFiles;
-    AudioSounds::RuntimeSounds loadedSounds;
-    AudioSounds::Engine audioEngine;
-    widgets::FileBrowser importBrowser, textureBrowser, soundBrowser;
-    widgets::FileBrowser moduleOutputBrowser{widgets::FileBrowser::SelectDirectory};
-};
 
 size_t GeneratedVertices(int type) {
     shapeProp s;
