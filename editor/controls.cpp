@@ -256,6 +256,7 @@ CursorRequest Controlls::ApplyInput(const InputFrame& in, float dt, std::vector<
         if (in.del && ValidSelection(scene)) {
             scene.erase(scene.begin() + windowState::currentShape);
             windowState::currentShape = -1;
+            windowState::changes = true;
         }
         if (in.key1) gizmoMode = 0;
         if (in.key2) gizmoMode = 1;
@@ -266,6 +267,7 @@ CursorRequest Controlls::ApplyInput(const InputFrame& in, float dt, std::vector<
         shapeProp copy = scene[static_cast<size_t>(windowState::currentShape)];
         copy.name += "_copy";
         scene.push_back(std::move(copy));
+        windowState::changes = true;
     }
     if (Edge(shortcutArmed[kCtrlS], in.s, ctrlDown)) panels.saveProject(status, scene, materials, sounds);
     if (Edge(shortcutArmed[kF1], in.f1, true)) panels.uiVisible = !panels.uiVisible;

@@ -139,6 +139,12 @@ constexpr std::array<Label, Languages::kLabelCount> kLabels = {{
     {"Enter class name", "Ange klassnamn", "Введите имя класса"},
     {"Zone", "Zon", "Зона"},
     {"Failed to import model", "Kunde inte importera modellen", "Не удалось импортировать модель"},
+    {"Unsaved changes", "Osparade ändringar", "Несохранённые изменения"},
+    {"The level has changes that are not saved. Save them before closing?",
+     "Nivån har ändringar som inte är sparade. Spara dem innan du stänger?",
+     "В уровне есть несохранённые изменения. Сохранить их перед закрытием?"},
+    {"Discard", "Släng", "Не сохранять"},
+    {"Saved", "Sparat", "Сохранено"},
 }};
 
 // A missing row would be left null by the aggregate initialisation above.

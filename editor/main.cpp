@@ -166,7 +166,13 @@ int main(int argc, char** argv) {
 
     float previous = 0;
     int lastWidth = 0, lastHeight = 0;
-    while (!glfwWindowShouldClose(window)) {
+    for (;;) {
+        // A close request (the window's button, "Exit engine") waits for the answer to the
+        // question about unsaved changes.
+        if (glfwWindowShouldClose(window)) {
+            if (g.mayClose()) break;
+            glfwSetWindowShouldClose(window, GLFW_FALSE);
+        }
         glfwPollEvents();
         c.takeInput(window);
         const float now = static_cast<float>(glfwGetTime());

@@ -9,6 +9,7 @@
 #include "core/system/build_config.h"
 #include "core/system/error_handler.h"
 #include "editor/gizmo.h"
+#include "editor/panels/panel_layout.h"
 
 
 namespace {
@@ -59,6 +60,8 @@ void gui::render(std::vector<shapeProp>& scene, GLFWwindow* window, Gizmo& gizmo
                  widgets::FileBrowser& soundBrowser) {
     pollAssistant();
     pollExchange();
+    // Over the scene view, below the top panels; shown with the interface hidden as well.
+    savePrompts::Draw(savedNotice, panel::DisplayWidth() / 2, 160);
     if (!uiVisible) {
         uiHovered = false;
         return;
@@ -86,6 +89,7 @@ void gui::render(std::vector<shapeProp>& scene, GLFWwindow* window, Gizmo& gizmo
     fileBrowsers(scene, materials, loadedSounds, soundFiles, audioEngine, moduleOutputBrowser, textureBrowser,
                  importBrowser, soundBrowser);
     buildMessageModal();
-    saveFailureModal();
+    errorModal();
+    unsavedChangesModal(scene, window, materials, soundFiles);
     uiHovered = ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow);
 }

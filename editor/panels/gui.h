@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/files/saveLoad.h"
+#include "core/render/save_prompts.h"
 #include "core/scene/scene.h"
 #include "core/sounds/audio_sounds.h"
 #include "editor/actions/dialog_actions.h"
@@ -56,10 +57,16 @@ public:
     std::string levelCreatorError;
     // The Build Message modal opens once for each new build message.
     bool buildMessagePending = false;
-    // What the last failed save reported, one line per writer that failed; the Save Error
-    // modal shows them once.
-    std::vector<std::string> saveFailures;
-    bool saveFailurePending = false;
+    // What the last failure reported (a save: one line per writer that failed; a program that
+    // could not be started); the Error modal shows the lines once.
+    std::vector<std::string> errorLines;
+    bool errorPending = false;
+    // Closing with unsaved changes: the question is asked first; once it is answered (or nothing
+    // is unsaved) the frame loop may end.
+    bool askBeforeClosing = false;
+    bool closeConfirmed = false;
+    // "Saved: <files>" for a moment after a save that worked.
+    savePrompts::Notice savedNotice;
     // Why the material editor's Create was refused (the edited material is gone).
     std::string materialError;
 
@@ -98,9 +105,14 @@ public:
     // --- Actions of the menus and dialogs (the scene and settings change only on success) ---
     // A label that fits maxWidth pixels of the current font.
     static std::string TruncateText(const std::string& text, float maxWidth);
+    // Shows lines in the Error modal, opened once no other popup is open.
+    void showError(std::vector<std::string> lines);
+    // Whether the editor may end now that its window was asked to close: when nothing is unsaved
+    // or the question was answered. Otherwise the question is asked and the answer awaited.
+    bool mayClose();
     // Writes the open level and then the object-init file on status, keeping each writer's
-    // outcome: a failure is printed as one line and shown in the Save Error modal. True when
-    // both files were written.
+    // outcome: a failure is printed as one line and shown in the Error modal. True, with the
+    // unsaved-changes flag cleared and the saved notice shown, when both files were written.
     bool saveProject(saveLoad& status, const std::vector<shapeProp>& scene,
                      const std::vector<materialProp>& materials, const std::vector<std::string>& soundFiles);
     // Loads a level of the project with its sounds; failures go to statusMessage.
@@ -157,7 +169,9 @@ public:
                       widgets::FileBrowser& textureBrowser, widgets::FileBrowser& importBrowser,
                       widgets::FileBrowser& soundBrowser);
     void buildMessageModal();
-    void saveFailureModal();
+    void errorModal();
+    void unsavedChangesModal(std::vector<shapeProp>& scene, GLFWwindow* window, std::vector<materialProp>& materials,
+                             std::vector<std::string>& soundFiles);
 };
 
 extern gui g;

@@ -59,11 +59,28 @@ bool gui::saveProject(saveLoad& status, const std::vector<shapeProp>& scene,
     if (status.failed) failures.push_back(status.message);
     status.saveOInit(Shapes::VShapes, materials, soundFiles, PName);
     if (status.failed) failures.push_back(status.message);
-    if (failures.empty()) return true;
+    if (failures.empty()) {
+        changes = false;
+        const std::string files =
+            levelPath(PName, LName).filename().string() + ", " + objectInitPath(PName).filename().string();
+        savePrompts::Show(savedNotice, std::string(panel::Label(128)) + ": " + files);
+        return true;
+    }
     for (const std::string& failure : failures) std::fprintf(stderr, "Save failed: %s\n", failure.c_str());
-    saveFailures = std::move(failures);
-    saveFailurePending = true;
+    showError(std::move(failures));
+    return false;
+}
+
+void gui::showError(std::vector<std::string> lines) {
+    errorLines = std::move(lines);
+    errorPending = true;
     uiVisible = true;  // a hidden interface (F1) would hide the message
+}
+
+bool gui::mayClose() {
+    if (closeConfirmed || !changes) return true;
+    askBeforeClosing = true;
+    uiVisible = true;
     return false;
 }
 
@@ -167,6 +184,7 @@ void gui::deleteMaterial(std::vector<materialProp>& materials, size_t index) {
     if (index >= materials.size()) return;
     materials.erase(materials.begin() + static_cast<std::ptrdiff_t>(index));
     editedMaterial = dialogs::EditedAfterDelete(editedMaterial, index);
+    changes = true;
 }
 
 bool gui::createMaterial(std::vector<materialProp>& materials) {

@@ -68,7 +68,10 @@ void gui::contentWindow(std::vector<shapeProp>& scene, std::vector<materialProp>
         if (chosen == 0) newShape(Shapes::VShapes[k].type, scene, materials);
         if (chosen == 1) deleteTemplate = k;
     }
-    if (deleteTemplate) dialogs::DeleteTemplate(*deleteTemplate, Shapes::VShapes, scene);
+    if (deleteTemplate) {
+        dialogs::DeleteTemplate(*deleteTemplate, Shapes::VShapes, scene);
+        changes = true;
+    }
     std::optional<size_t> deletedMaterial;
     for (size_t m = 1; m < materials.size(); ++m) {
         const std::optional<int> chosen = Tile(m, 1, columns, "##mat", materials[m].name, 104);

@@ -1,5 +1,5 @@
-// The assistant window, the start menu, the Load window, the Level Creator, the class-name popup
-// and the Build Message and save-failure modals.
+// The assistant window, the start menu, the Load window, the Level Creator, the class-name popup,
+// the Build Message and Error modals and the question before closing with unsaved changes.
 #include <GLFW/glfw3.h>
 #include <imgui.h>
 #include <imgui_stdlib.h>
@@ -80,11 +80,14 @@ void gui::startMenu(std::vector<shapeProp>& scene, GLFWwindow* window, std::vect
     panel::Place((w - 120) / 2, 225, size.x, size.y);
     panel::Begin(21, "Close", kFixedWindowFlags);
     const ImVec2 full(-1, 0);
+    // The frame loop asks about unsaved changes before it ends.
     if (ImGui::Button(Label(22), full) && window) glfwSetWindowShouldClose(window, GLFW_TRUE);
     if (ImGui::Button(Label(92), full)) {
         std::string error;
-        if (!dialogs::StartDetached({build_config::FindInstalledProgram("KX").string()}, error))
+        if (!dialogs::StartDetached({build_config::FindInstalledProgram("KX").string()}, error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
+            showError({std::string(Label(92)) + ": " + error});
+        }
     }
     if (ImGui::Button(Label(93), full)) {
         showLoadWindow = false;
@@ -207,4 +210,18 @@ void gui::buildMessageModal() {
     MessageModal(Titled(121, "Build Message"), buildMessagePending, !buildMessage.empty(), {&buildMessage, 1});
 }
 
-void gui::saveFailureModal() { MessageModal(Titled(89, "Save Error"), saveFailurePending, true, saveFailures); }
+void gui::errorModal() { MessageModal(Titled(89, "Error message"), errorPending, true, errorLines); }
+
+void gui::unsavedChangesModal(std::vector<shapeProp>& scene, GLFWwindow* window, std::vector<materialProp>& materials,
+                              std::vector<std::string>& soundFiles) {
+    const savePrompts::QuestionTexts texts{Titled(125, "Unsaved changes"), Label(126),
+                                           LName.empty() ? "" : levelPath(PName, LName).filename().string(),
+                                           Label(10), Label(127), Label(12)};
+    const savePrompts::Answer answer = savePrompts::UnsavedQuestion(askBeforeClosing, texts);
+    // A save that fails keeps the editor open with the Error modal.
+    if (answer == savePrompts::Answer::Discard ||
+        (answer == savePrompts::Answer::Save && saveProject(*this, scene, materials, soundFiles))) {
+        closeConfirmed = true;
+        if (window) glfwSetWindowShouldClose(window, GLFW_TRUE);
+    }
+}

@@ -33,6 +33,13 @@ void FileCombo(const char* label, const std::string& preview, const fs::path& fo
     ImGui::EndCombo();
 }
 
+// A level setting is saved with the level: a new value is a change to save.
+void SetLevelSetting(std::string& setting, std::string value) {
+    if (setting == value) return;
+    setting = std::move(value);
+    windowState::changes = true;
+}
+
 }  // namespace
 
 void gui::codeSelectWindow() {
@@ -40,10 +47,11 @@ void gui::codeSelectWindow() {
     panel::Begin(85, "Code Select", 0);
     const fs::path project(windowState::PName);
     FileCombo(Label(86), windowState::ABI, project / "Code", ".cpp",
-              [](const fs::path& f) { windowState::ABI = f.stem().string() + ".so"; });
+              [](const fs::path& f) { SetLevelSetting(windowState::ABI, f.stem().string() + ".so"); });
     FileCombo(Label(87), windowState::UIPath, project / "Code", ".rml",
-              [](const fs::path& f) { windowState::UIPath = f.filename().string(); });
-    FileCombo(Label(88), windowState::fontPath, project / "Fonts", ".ttf",
-              [](const fs::path& f) { windowState::fontPath = (fs::path("Fonts") / f.filename()).generic_string(); });
+              [](const fs::path& f) { SetLevelSetting(windowState::UIPath, f.filename().string()); });
+    FileCombo(Label(88), windowState::fontPath, project / "Fonts", ".ttf", [](const fs::path& f) {
+        SetLevelSetting(windowState::fontPath, (fs::path("Fonts") / f.filename()).generic_string());
+    });
     ImGui::End();
 }

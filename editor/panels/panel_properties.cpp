@@ -61,7 +61,8 @@ void TransformWidgets(shapeProp& s, bool light) {
         s.physics = !s.physics;
         windowState::changes = true;
     }
-    finiteInput::InputFloat(Label(51), s.mass, 0, 0, "%.3f");
+    // The mass is saved with the shape; the bounce and the outline below are not.
+    windowState::changes |= finiteInput::InputFloat(Label(51), s.mass, 0, 0, "%.3f");
     finiteInput::InputFloat(Label(52), s.restitution, 0, 0, "%.3f");
 }
 
@@ -115,7 +116,7 @@ void gui::propertiesWindow(std::vector<shapeProp>& scene, std::vector<materialPr
         return;
     }
     shapeProp& s = scene[static_cast<size_t>(selected)];
-    ImGui::InputText(Label(38), &s.name);
+    windowState::changes |= ImGui::InputText(Label(38), &s.name);
     const bool light = s.type == kDLight || s.type == kPLight;
     if (light) {
         LightWidgets(s);

@@ -50,8 +50,11 @@ void gui::lightSettingsWindow() {
     const std::string preview = std::to_string(windowState::shadowMap);
     if (ImGui::BeginCombo("##ShadowMS", preview.c_str())) {
         for (int size : {512, 1024, 2048, 4096, 16384}) {
-            if (ImGui::Selectable(std::to_string(size).c_str(), windowState::shadowMap == size))
-                windowState::shadowMap = size;
+            if (ImGui::Selectable(std::to_string(size).c_str(), windowState::shadowMap == size) &&
+                windowState::shadowMap != size) {
+                windowState::shadowMap = size;  // saved with the level
+                windowState::changes = true;
+            }
         }
         ImGui::EndCombo();
     }

@@ -309,7 +309,9 @@ TEST_F(InputFrames, DuplicateOncePerPressAndDeleteTheSelection) {
     in.d = true;
     Apply(in);
     ASSERT_EQ(scene.size(), 4u);
+    EXPECT_TRUE(windowState::changes);  // the copies are unsaved work
 
+    windowState::changes = false;
     InputFrame del = Frame();
     del.del = true;
     windowState::currentShape = 1;
@@ -320,7 +322,7 @@ TEST_F(InputFrames, DuplicateOncePerPressAndDeleteTheSelection) {
     EXPECT_EQ(scene[0].name, "Box");
     EXPECT_EQ(scene[1].meshId, third);
     EXPECT_EQ(windowState::currentShape, -1);
-    EXPECT_FALSE(windowState::changes);
+    EXPECT_TRUE(windowState::changes);
 }
 
 TEST_F(InputFrames, DeleteAndModeKeysBelongToAFocusedTextField) {
@@ -354,19 +356,19 @@ TEST_F(InputFrames, ARefusedCtrlSIsShownAndKeepsTheLevelFile) {
     std::vector<materialProp> materials(1);
     materials[0].name = "Hot";
     materials[0].emission = std::numeric_limits<float>::infinity();
-    g.saveFailures.clear();
-    g.saveFailurePending = false;
+    g.errorLines.clear();
+    g.errorPending = false;
 
     InputFrame in = Frame();
     in.leftCtrl = in.s = true;
     camera.ApplyInput(in, 0.1f, scene, g, gizmo, status, {}, materials);
-    ASSERT_EQ(g.saveFailures.size(), 2u);
-    EXPECT_EQ(g.saveFailures[0], "Cannot save material with non-finite values: Hot");
-    EXPECT_TRUE(g.saveFailurePending);
+    ASSERT_EQ(g.errorLines.size(), 2u);
+    EXPECT_EQ(g.errorLines[0], "Cannot save material with non-finite values: Hot");
+    EXPECT_TRUE(g.errorPending);
     std::ifstream in2(level, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in2), {}), old);
-    g.saveFailures.clear();
-    g.saveFailurePending = false;
+    g.errorLines.clear();
+    g.errorPending = false;
 }
 
 TEST_F(InputFrames, EscapeClosesWindowsThenOpensTheStartMenu) {

@@ -13,6 +13,7 @@ import xharness
 from xharness import Display, FakeBoxes, close_to
 from editor_dialogs_test import (START_BUILD, START_SAVE, TITLE, button, choose_folder_button, installation,
                                  make_level, modal_dimmed, panel, text_pixels, wait_until)
+from editor_save_test import asking, question_buttons
 from package_build_test import GREETER
 
 OUT = Path(os.environ.get("KX_TEST_OUT", tempfile.gettempdir())) / "editor-package"
@@ -180,7 +181,9 @@ class EditorPackage(unittest.TestCase):
             package = self.start_build(d, project, self.boxes.env, before=self.choose_module)
             image = self.wait_for_build_message("module-choice-built.png")
             self.assertTrue(wait_until(lambda: (package / "Chooser").is_file(), timeout=10))
+            # The choice is unsaved work: closing asks, and Discard leaves the level file alone.
             d.close_window(self.wid)
+            self.click(question_buttons(self.wait(asking))[1])
             self.assertEqual(self.editor.wait(timeout=60), 0, self.editor.stderr)
         self.assertEqual(json.loads((package / "Levels" / "Main.json").read_text())["ABI"], "Build/Greeter.so")
         self.assertTrue((package / "Code" / "Build" / "Greeter.so").is_file())

@@ -1,8 +1,11 @@
-"""KX_Editor never loses work silently, in a real window: refused saves show the writer's message
-and keep the old files, the Level Creator keeps the editor on a file error, a focused text field
-keeps its keys, and the Build Message shows the package build's Russian text."""
+"""KX_Editor never loses work or fails silently, in a real window: closing with unsaved changes
+asks first (Save, Discard, Cancel), a save that works says so for a moment, refused saves show
+the writer's message and keep the old files, "Exit to menu" without a launcher shows why, the
+Level Creator keeps the editor on a file error, a focused text field keeps its keys, and the
+Build Message shows the package build's Russian text."""
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -11,8 +14,8 @@ from pathlib import Path
 
 import xharness
 from xharness import Display, FakeBoxes
-from editor_dialogs_test import (CENTRE, CREATOR_CREATE, CREATOR_FIELD, LIST_ROW, START_BUILD, START_SAVE, TITLE,
-                                 button, modal_dimmed, panel, refusal_pixels, text_pixels, wait_until)
+from editor_dialogs_test import (CENTRE, CREATOR_CREATE, CREATOR_FIELD, CUBE_BUTTON, LIST_ROW, START_BUILD, START_SAVE,
+                                 TITLE, button, modal_dimmed, panel, refusal_pixels, text_pixels, wait_until)
 
 OUT = Path(os.environ.get("KX_TEST_OUT", tempfile.gettempdir())) / "save"
 NAME_FIELD = (1128, 65)  # the Properties window's Name field
@@ -20,6 +23,8 @@ MOVE_RADIO, LOCAL_RADIO = (169, 41), (169, 67)  # the Gizmo window's radio butto
 START_NEW_LEVEL = (639, 318)
 CREATOR_CANCEL = (561, 394)
 BROWSER_CANCEL = (395, 541)
+START_EXIT, START_EXIT_TO_MENU = (700, 266), (700, 292)  # right of the labels
+NOTICE = (640, 172)
 # Starts the editor with the file-size limit set low and SIGXFSZ ignored, so writes beyond it fail
 # as on a full disk (a read-only folder does not stop root).
 LIMITED = ("import os, resource, signal, sys\n"
@@ -42,12 +47,44 @@ def dialog_box(image):
     return left, top, right, bottom
 
 
+def modal_text(image):
+    """Text pixels in the centred modal, 0 while none is shown."""
+    if not any(max(image.pixel(x, CENTRE[1])) < 110 for x in range(image.width)):
+        return 0
+    left, top, right, bottom = dialog_box(image)
+    return text_pixels(image, left, top + 24, right, bottom - 30)
+
+
 def close_button(image):
     """The centre of the modal's one button, its last row of blue."""
     left, top, right, bottom = dialog_box(image)
     x = left + 14
     rows = [y for y in range(top + 24, bottom) if button(image.pixel(x, y))]
     return x, (min(rows) + max(rows)) // 2
+
+
+def question_buttons(image):
+    """Centres of the three buttons of the centred modal (Save, Discard, Cancel), or None."""
+    left, top, right, bottom = dialog_box(image)
+    for y in range(top + 24, bottom):
+        row = [r for r in image.runs(y, left, right, button) if 20 <= r[1] - r[0] <= 160]
+        if len(row) == 3:
+            return [((a + b) // 2, y + 8) for a, b in row]
+    return None
+
+
+def asking(image):
+    return modal_dimmed(image.pixel(200, 200)) and question_buttons(image) is not None
+
+
+def notice_shown(image):
+    """The saved notice's green behind its text, centred below the top panels."""
+    p = image.pixel(*NOTICE)
+    return p[1] > p[0] + 30 and p[1] > p[2] + 15
+
+
+def shape_names(level):
+    return [s["name"] for s in json.loads(level.read_text())["shapes"]]
 
 
 class EditorSave(unittest.TestCase):
@@ -91,9 +128,124 @@ class EditorSave(unittest.TestCase):
     def ctrl_s(self):
         self.d.tap(self.wid, "ctrl+s")
 
+    def ends(self):
+        self.assertEqual(self.editor.wait(timeout=60), 0, self.editor.stderr)
+
     def close(self):
         self.d.close_window(self.wid)
-        self.assertEqual(self.editor.wait(timeout=60), 0, self.editor.stderr)
+        self.ends()
+
+    def ask(self, name):
+        """Closes the window as a window manager does, with unsaved changes: the editor asks
+        instead of ending. The question's Save, Discard and Cancel buttons."""
+        self.d.close_window(self.wid)
+        image = self.wait(asking, name)
+        self.assertTrue(self.editor.running())
+        return question_buttons(image)
+
+    def close_discarding(self):
+        self.click(self.ask("close-question")[1])
+        self.ends()
+
+    def add_cube(self, rows):
+        self.click(CUBE_BUTTON)
+        self.wait(lambda im: button(im.pixel(*LIST_ROW(rows - 1))), "%s-shapes-%d" % (self._testMethodName, rows))
+
+    def test_close_with_changes_asks_and_each_answer_does_its_part(self):
+        old = self.level.read_bytes()
+        with Display() as d:
+            self.open(d)
+            self.add_cube(2)
+            save, discard, cancel = self.ask("question")
+            self.assertGreater(modal_text(d.screenshot(self.wid)), 200)
+            # Cancel: back to the editor, the work still there and still unsaved.
+            self.click(cancel)
+            self.wait(lambda im: not modal_dimmed(im.pixel(200, 200)) and button(im.pixel(*LIST_ROW(1))),
+                      "cancelled")
+            self.assertTrue(self.editor.running())
+            self.assertEqual(self.level.read_bytes(), old)
+            # Discard: the editor ends and the level stays as it was on disk.
+            save, discard, cancel = self.ask("asked-again")
+            self.click(discard)
+            self.ends()
+            self.assertEqual(self.level.read_bytes(), old)
+
+            # Save: both files are written, then the editor ends.
+            self.open(d)
+            self.add_cube(2)
+            save, discard, cancel = self.ask("question-to-save")
+            self.click(save)
+            self.ends()
+            self.assertEqual(len(shape_names(self.level)), 2)
+
+            # Nothing unsaved: the close button ends the editor at once.
+            self.open(d)
+            self.close()
+
+    def test_exit_engine_asks_too(self):
+        with Display() as d:
+            self.open(d)
+            self.add_cube(2)
+            self.key("Escape")
+            self.wait(lambda im: button(im.pixel(*START_EXIT)), "start-menu")
+            self.click(START_EXIT)
+            image = self.wait(asking, "exit-engine-question")
+            save, discard, cancel = question_buttons(image)
+            self.click(discard)
+            self.ends()
+        self.assertEqual(len(shape_names(self.level)), 1)
+
+    def test_a_save_that_fails_keeps_the_editor_and_its_work(self):
+        with Display() as d:
+            self.open(d)
+            self.add_cube(2)
+            # The level's folder gives way to a file: the level cannot be written.
+            levels = self.project / "Levels"
+            shutil.move(levels, self.project / "Levels.kept")
+            levels.write_text("in the way")
+            save, discard, cancel = self.ask("question-before-failure")
+            self.click(save)
+            image = self.wait(lambda im: modal_dimmed(im.pixel(200, 200)) and question_buttons(im) is None,
+                              "save-failed")
+            self.assertTrue(self.editor.running())
+            self.click(close_button(image))
+            self.wait(lambda im: not modal_dimmed(im.pixel(200, 200)) and button(im.pixel(*LIST_ROW(1))),
+                      "failure-closed")
+            # Room again: Save now writes and ends.
+            levels.unlink()
+            shutil.move(self.project / "Levels.kept", levels)
+            save, discard, cancel = self.ask("question-after-failure")
+            self.click(save)
+            self.ends()
+        self.assertEqual(len(shape_names(self.level)), 2)
+        self.assertIn("Save failed:", self.editor.stderr)
+
+    def test_a_save_that_works_shows_its_files_for_a_moment(self):
+        with Display() as d:
+            self.open(d)
+            self.add_cube(2)
+            self.ctrl_s()
+            image = self.wait(notice_shown, "saved-notice")
+            self.assertGreater(text_pixels(image, 520, 160, 760, 184), 100)
+            self.assertFalse(modal_dimmed(image.pixel(200, 200)))  # not a modal
+            self.assertEqual(len(shape_names(self.level)), 2)
+            self.wait(lambda im: not notice_shown(im), "saved-notice-gone", timeout=15)
+            # Saved: closing ends at once.
+            self.close()
+
+    def test_exit_to_menu_without_a_launcher_shows_the_failure(self):
+        with Display() as d:
+            self.open(d)
+            self.key("Escape")
+            self.wait(lambda im: button(im.pixel(*START_EXIT_TO_MENU)), "start-menu-launcher")
+            self.click(START_EXIT_TO_MENU)
+            # The screen dims a frame before the modal shows: wait for its text.
+            image = self.wait(lambda im: modal_dimmed(im.pixel(200, 200)) and modal_text(im) > 200, "launcher-failed")
+            self.assertTrue(self.editor.running())
+            self.click(close_button(image))
+            self.wait(lambda im: not modal_dimmed(im.pixel(200, 200)), "launcher-failure-closed")
+            self.close()
+        self.assertIn("Failed to start", self.editor.stderr)
 
     def test_refused_saves_are_shown_and_keep_the_level_file(self):
         # A second shape without vertices: the level writer refuses it.
@@ -162,7 +314,7 @@ class EditorSave(unittest.TestCase):
             image = self.wait(lambda im: not active_radio(im.pixel(*LOCAL_RADIO)), "scale-mode")
             self.key("Delete")
             self.wait(lambda im: not button(im.pixel(*LIST_ROW(0))), "shape-deleted")
-            self.close()
+            self.close_discarding()  # the deletion is not saved
 
     def test_the_level_creator_keeps_the_editor_on_a_file_error(self):
         with Display() as d:

@@ -10,6 +10,7 @@ from pathlib import Path
 
 import xharness
 from xharness import Display, FakeBoxes, close_to
+from editor_save_test import asking, question_buttons
 
 TITLE = "Kelvara Engine™ 3D"
 OUT = Path(os.environ.get("KX_TEST_OUT", tempfile.gettempdir()))
@@ -80,6 +81,14 @@ class EditorWindow(unittest.TestCase):
         d.close_window(wid)
         self.assertEqual(editor.wait(timeout=60), 0, editor.stderr)
 
+    def close_discarding(self, d, editor, wid):
+        """Closes with unsaved changes: the editor asks first, and Discard ends it."""
+        d.close_window(wid)
+        image = d.wait_for(asking, wid=wid)
+        self.assertTrue(asking(image), "no question before closing with unsaved changes")
+        self.click(d, wid, question_buttons(image)[1])
+        self.assertEqual(editor.wait(timeout=60), 0, editor.stderr)
+
     def click(self, d, wid, point):
         d.xdotool("mousemove", "--window", wid, *point)
         d.xdotool("click", "1")
@@ -141,7 +150,7 @@ class EditorWindow(unittest.TestCase):
             image = d.wait_for(lambda im: bluish(im.pixel(*LIST_FIRST_BUTTON)), wid=wid)
             image.save_png(OUT / "editor-open-cube.png")
             self.assertTrue(bluish(image.pixel(*LIST_FIRST_BUTTON)), image.pixel(*LIST_FIRST_BUTTON))
-            self.close(d, editor, wid)
+            self.close_discarding(d, editor, wid)
 
         project = make_level(Path(self.tmp.name) / "two", 2)
         with Display() as d:
@@ -168,7 +177,7 @@ class EditorWindow(unittest.TestCase):
             image.save_png(OUT / "editor-moved.png")
             self.assertTrue(background(image.pixel(640, 360)), image.pixel(640, 360))
             self.assertTrue(unlit(image.pixel(980, 360)), image.pixel(980, 360))
-            self.close(d, editor, wid)
+            self.close_discarding(d, editor, wid)
 
     def test_open_failures_end_with_status_255(self):
         base = Path(self.tmp.name)
@@ -227,7 +236,7 @@ class EditorWindow(unittest.TestCase):
             image = d.wait_for(lambda im: panel(im.pixel(*ERROR_WINDOW)), wid=wid)
             image.save_png(OUT / "editor-assistant-error.png")
             self.assertTrue(panel(image.pixel(*ERROR_WINDOW)), image.pixel(*ERROR_WINDOW))
-            self.close(d, editor, wid)
+            self.close_discarding(d, editor, wid)
 
     def test_a_port_without_a_server_shows_the_error_window(self):
         project = make_level(Path(self.tmp.name) / "plain", 0)

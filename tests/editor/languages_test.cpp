@@ -35,10 +35,10 @@ bool ValidUtf8(const std::string& text) {
 
 TEST(Languages, EnglishIsActiveAfterStartUp) {
     EXPECT_EQ(l.current, Languages::English);
-    ASSERT_EQ(l.active.size(), 125u);
+    ASSERT_EQ(l.active.size(), 129u);
     EXPECT_EQ(l.active, l.english);
-    EXPECT_EQ(l.swedish.size(), 125u);
-    EXPECT_EQ(l.russian.size(), 125u);
+    EXPECT_EQ(l.swedish.size(), 129u);
+    EXPECT_EQ(l.russian.size(), 129u);
 }
 
 TEST(Languages, TellingRowsInAllThreeLanguages) {
@@ -67,6 +67,9 @@ TEST(Languages, TellingRowsInAllThreeLanguages) {
         {120, "Level Creator", "Nivåskapare", "Создание уровня"},
         {121, "Build Message", "Byggmeddelande", "Сообщение сборки"},
         {124, "Failed to import model", "Kunde inte importera modellen", "Не удалось импортировать модель"},
+        {125, "Unsaved changes", "Osparade ändringar", "Несохранённые изменения"},
+        {127, "Discard", "Släng", "Не сохранять"},
+        {128, "Saved", "Sparat", "Сохранено"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.index);
@@ -90,7 +93,7 @@ TEST(Languages, EnglishLabelsTheInterfaceUses) {
 TEST(Languages, EveryTextIsNonEmptyUtf8AndKeepsItsPunctuation) {
     for (int language : {Languages::English, Languages::Swedish, Languages::Russian}) {
         const std::vector<std::string>& column = l.Column(language);
-        ASSERT_EQ(column.size(), 125u);
+        ASSERT_EQ(column.size(), 129u);
         for (size_t i = 0; i < column.size(); ++i) {
             EXPECT_FALSE(column[i].empty()) << language << ":" << i;
             EXPECT_TRUE(ValidUtf8(column[i])) << language << ":" << i;

@@ -70,6 +70,20 @@ class Image:
         Path(path).parent.mkdir(parents=True, exist_ok=True)
         Path(path).write_bytes(png)
 
+    def runs(self, y, x0, x1, predicate):
+        """(start, end) of the runs of pixels on row y, from x0 up to x1, that satisfy predicate."""
+        found, start = [], None
+        for x in range(x0, x1):
+            on = predicate(self.pixel(x, y))
+            if on and start is None:
+                start = x
+            elif not on and start is not None:
+                found.append((start, x))
+                start = None
+        if start is not None:
+            found.append((start, x1))
+        return found
+
     def count(self, predicate, step=1):
         """Number of sampled pixels for which predicate((r, g, b)) holds."""
         n = 0

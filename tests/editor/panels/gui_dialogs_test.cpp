@@ -150,39 +150,47 @@ TEST_F(GuiDialogsTest, LevelFilesThatCannotBeWrittenLeaveTheEditorAsItWas) {
 TEST_F(GuiDialogsTest, RefusedSavesAreReportedApartAndKeepTheFiles) {
     const fs::path level = fs::path(project) / "Levels" / "Main.json";
     const std::string mainFile = Read(level), objectInit = Read(saveLoad::objectInitPath(project));
-    g.saveFailures.clear();
-    g.saveFailurePending = false;
+    g.errorLines.clear();
+    g.errorPending = false;
     std::vector<materialProp> bad = materials;
     bad[0].emission = std::numeric_limits<float>::infinity();
     bad[0].name = "Glow";
     g.uiVisible = false;  // hidden with F1: the failure brings the interface back
+    g.savedNotice = {};
+    ASSERT_TRUE(changes);
     EXPECT_FALSE(g.saveProject(g, scene, bad, soundFiles));
     EXPECT_TRUE(g.uiVisible);
+    EXPECT_TRUE(changes);  // still unsaved
+    EXPECT_FALSE(g.savedNotice.shownAt);
     // Both writers ran and refused; each refusal is kept.
-    ASSERT_EQ(g.saveFailures.size(), 2u);
-    EXPECT_EQ(g.saveFailures[0], "Cannot save material with non-finite values: Glow");
-    EXPECT_EQ(g.saveFailures[1], "Cannot save material with non-finite values: Glow");
-    EXPECT_TRUE(g.saveFailurePending);
+    ASSERT_EQ(g.errorLines.size(), 2u);
+    EXPECT_EQ(g.errorLines[0], "Cannot save material with non-finite values: Glow");
+    EXPECT_EQ(g.errorLines[1], "Cannot save material with non-finite values: Glow");
+    EXPECT_TRUE(g.errorPending);
     EXPECT_EQ(Read(level), mainFile);
     EXPECT_EQ(Read(saveLoad::objectInitPath(project)), objectInit);
 
     // Only the level is refused: the object-init writer's success does not hide it.
     scene.push_back(shapeProp{});
     scene.back().name = "Hollow";
-    g.saveFailures.clear();
+    g.errorLines.clear();
     EXPECT_FALSE(g.saveProject(sl, scene, materials, soundFiles));
-    ASSERT_EQ(g.saveFailures.size(), 1u);
-    EXPECT_EQ(g.saveFailures[0], "Cannot save shape with incomplete mesh geometry: Hollow");
+    ASSERT_EQ(g.errorLines.size(), 1u);
+    EXPECT_EQ(g.errorLines[0], "Cannot save shape with incomplete mesh geometry: Hollow");
     EXPECT_FALSE(sl.failed);  // the status holds the last writer's outcome
     EXPECT_EQ(Read(level), mainFile);
 
     scene.pop_back();
-    g.saveFailures.clear();
-    g.saveFailurePending = false;
+    g.errorLines.clear();
+    g.errorPending = false;
     EXPECT_TRUE(g.saveProject(g, scene, materials, soundFiles));
-    EXPECT_TRUE(g.saveFailures.empty());
-    EXPECT_FALSE(g.saveFailurePending);
+    EXPECT_TRUE(g.errorLines.empty());
+    EXPECT_FALSE(g.errorPending);
     EXPECT_NE(Read(level), mainFile);
+    // The save that worked clears the flag and says so, naming the files.
+    EXPECT_FALSE(changes);
+    EXPECT_EQ(g.savedNotice.text, "Saved: Main.json, my projectOInit.json");
+    EXPECT_TRUE(g.savedNotice.shownAt);
 }
 
 TEST_F(GuiDialogsTest, CreateChangesOnlyTheMaterialThatWasOpened) {
