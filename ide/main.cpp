@@ -37,11 +37,11 @@ bool IsEscapeKey(const SDL_Event& event) {
 void HandleEvent(const SDL_Event& event, Uint32 windowId) {
     switch (event.type) {
         case SDL_QUIT:
-            fg.running = false;
+            fg.RequestExit();
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE && event.window.windowID == windowId)
-                fg.running = false;
+                fg.RequestExit();
             break;
         case SDL_KEYDOWN:
             if (event.key.keysym.sym == SDLK_ESCAPE)

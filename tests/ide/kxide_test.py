@@ -17,6 +17,7 @@ OUT = Path(os.environ.get("KX_TEST_OUT", tempfile.gettempdir())) / "ide"
 WHITE = (255, 255, 255)
 TITLE_ACTIVE = (41, 74, 122)   # title bar of the focused ImGui window (dark style)
 BUTTON = (36, 70, 111)         # a button that is not hovered
+BUTTON_HOVERED = (66, 150, 250)
 LINE_TOP, LINE_HEIGHT = 11, 16  # first text line of the field, window coordinates
 TITLE_HEIGHT = 22               # font size and frame padding
 
@@ -145,23 +146,26 @@ class KxideCase(unittest.TestCase):
     def click(self, wid, x, y):
         self.display.xdotool("mousemove", "--window", wid, x, y, "click", "1")
 
-    def type_at_end(self, wid, text, line=None):
-        """Types at the end of the field; with a line, waits until the text shows there."""
+    def type_at_end(self, wid, text, line=None, shown=None, name=None):
+        """Types at the end of the field; with a line (or a predicate of the screenshot), waits
+        until the text shows there."""
+        if line is not None:
+            shown, name = (lambda im: has_text(im, line)), "typed-line-%d" % line
         for attempt in range(2):
             self.click(wid, 400, 500)
             time.sleep(0.3)  # keys that arrive in the frame of the click would miss the field
             self.display.key(wid, "ctrl+End")
             self.display.type_text(wid, text)
-            if line is None:
+            if shown is None:
                 return
             # On a loaded machine a frame can outlast the pause, and nothing reaches the
             # field: then the click and the text are given once more.
             deadline = time.time() + 5
-            while attempt == 0 and time.time() < deadline and not has_text(self.screenshot(wid), line):
+            while attempt == 0 and time.time() < deadline and not shown(self.screenshot(wid)):
                 time.sleep(0.2)
-            if has_text(self.screenshot(wid), line):
+            if shown(self.screenshot(wid)):
                 break
-        self.frame(wid, lambda im: has_text(im, line), "typed-line-%d" % line)
+        self.frame(wid, shown, name)
 
     def wait_for_bytes(self, path, expected, timeout=20):
         deadline = time.time() + timeout
@@ -173,6 +177,17 @@ class KxideCase(unittest.TestCase):
 
     def close(self, program, wid):
         self.display.close_window(wid)
+        return program.wait()
+
+    def question(self, wid, name):
+        """The Save, Discard and Cancel buttons of the question about unsaved text, once shown."""
+        image = self.frame(wid, lambda im: len(dialog_buttons(im)) == 3, name)
+        return dialog_buttons(image)
+
+    def close_discarding(self, program, wid, name):
+        """Closes the window with unsaved text: the question comes, and Discard ends the editor."""
+        self.display.close_window(wid)
+        self.click(wid, *self.question(wid, name)[1])
         return program.wait()
 
 
@@ -217,18 +232,19 @@ class EditingTest(KxideCase):
         self.assertIn('KXIDE: could not open "New.cpp", starting with an empty buffer.\n', program.stderr)
 
     def test_failed_write_keeps_the_file_and_the_editor(self):
-        original = b"// old\n" * 300  # beyond the 1024-byte limit the wrapper sets
+        original = b"// " + b"o" * 1100 + b"\n"  # beyond the 1024-byte limit the wrapper sets
         source = self.folder / "big.cpp"
         source.write_bytes(original)
         program, wid = self.start("big.cpp", wrapper=(sys.executable, "-c", LIMITED))
-        self.type_at_end(wid, "new")
+        self.type_at_end(wid, "new", line=1)  # unsaved text, so closing asks below
         self.display.key(wid, "ctrl+s")
         self.frame(wid, lambda im: find_box(im, TITLE_ACTIVE) is not None, "save-failed")
         self.assertTrue(program.running())
         self.assertEqual(source.read_bytes(), original)
         self.assertEqual(sorted(p.name for p in self.folder.iterdir()),
                          ["KXIDE", "big.cpp", "imgui-master"])
-        self.assertEqual(self.close(program, wid), 0)
+        self.assertEqual(self.close_discarding(program, wid, "save-failed-question"), 0)
+        self.assertEqual(source.read_bytes(), original)
         self.assertIn('KXIDE: Could not save "big.cpp": File too large.', program.stderr)
 
 
@@ -240,7 +256,12 @@ class EditingTest(KxideCase):
         for name, args, folder in cases:
             with self.subTest(name):
                 program, wid = self.start(*args)
-                self.type_at_end(wid, "kept", line=0 if args else None)
+                if args:
+                    self.type_at_end(wid, "kept", line=0)
+                else:  # after the template's closing brace, on its fourth line
+                    top = LINE_TOP + 3 * LINE_HEIGHT
+                    self.type_at_end(wid, "kept", shown=lambda im: has_text_at(im, 24, top, top + LINE_HEIGHT),
+                                     name="typed-after-template")
                 self.display.key(wid, "ctrl+s")
                 image = self.frame(wid, lambda im: find_box(im, TITLE_ACTIVE) is not None,
                                    "save-unopened-" + name.replace(" ", "-"))
@@ -253,9 +274,10 @@ class EditingTest(KxideCase):
                     self.frame(wid, lambda im: find_box(im, TITLE_ACTIVE) is None, "save-dialog-closed")
                     self.display.key(wid, "ctrl+s")
                     self.wait_for_bytes(self.folder / args[0], b"kept")
+                    self.assertEqual(self.close(program, wid), 0)
                 else:
-                    time.sleep(0.3)
-                self.assertEqual(self.close(program, wid), 0)
+                    # The text has nowhere to go: closing asks before it is lost.
+                    self.assertEqual(self.close_discarding(program, wid, "save-unopened-question"), 0)
                 self.assertIn("KXIDE: Unable to save the file", program.stderr)
                 self.assertNotIn("FATAL", program.stderr)
 
@@ -274,6 +296,97 @@ class EditingTest(KxideCase):
         self.frame(wid, lambda im: find_box(im, TITLE_ACTIVE) is None, "escape-menu-hidden")
         self.display.key(wid, "ctrl+s")
         self.wait_for_bytes(source, b"first second")
+        self.assertEqual(self.close(program, wid), 0)
+
+
+def is_button(pixel):
+    """A button's face; the one that has the keyboard's (or the pointer's) focus is lighter."""
+    return close_to(pixel, BUTTON) or close_to(pixel, BUTTON_HOVERED, 10)
+
+
+def dialog_buttons(image):
+    """Centres of the buttons on the first button row of the focused dialog, read along a row
+    between the buttons' top edge and their labels (a focus frame may stand just above them)."""
+    box = find_box(image, TITLE_ACTIVE)
+    if box is None:
+        return []
+    x = box[0] + 10
+    top = next((y for y in range(box[1] + TITLE_HEIGHT, image.height) if is_button(image.pixel(x, y))), None)
+    if top is None:
+        return []
+    rows = [(y, [(a, b) for a, b in image.runs(y, box[0] + 4, image.width, is_button) if b - a >= 20])
+            for y in range(top, min(top + 6, image.height))]
+    y, runs = max(rows, key=lambda row: len(row[1]))
+    return [((a + b) // 2, y) for a, b in runs]
+
+
+def dimmed(image):
+    """A modal dialog lightens the text field behind it."""
+    return max(image.pixel(400, 580)) > 80
+
+
+def notice_shown(image):
+    """The saved notice's green at the top of the window."""
+    p = image.pixel(400, 14)
+    return p[1] > p[0] + 30 and p[1] > p[2] + 15
+
+
+class UnsavedTextTest(KxideCase):
+    def test_close_with_unsaved_text_asks_and_each_answer_does_its_part(self):
+        source = self.folder / "Game.cpp"
+        source.write_bytes(b"int a;\n")
+        program, wid = self.start("Game.cpp")
+        self.type_at_end(wid, "// more", line=1)
+        self.display.close_window(wid)
+        save, discard, cancel = self.question(wid, "unsaved-question")
+        self.assertTrue(program.running())
+        self.click(wid, *cancel)
+        self.frame(wid, lambda im: not dimmed(im) and has_text(im, 1), "unsaved-cancelled")
+        self.assertTrue(program.running())
+        self.assertEqual(source.read_bytes(), b"int a;\n")
+        self.assertEqual(self.close_discarding(program, wid, "unsaved-asked-again"), 0)
+        self.assertEqual(source.read_bytes(), b"int a;\n")
+
+        program, wid = self.start("Game.cpp")
+        self.type_at_end(wid, "// kept", line=1)
+        self.display.close_window(wid)
+        save, discard, cancel = self.question(wid, "unsaved-to-save")
+        self.click(wid, *save)
+        self.assertEqual(program.wait(), 0)
+        self.assertTrue(source.read_bytes().endswith(b"\n// kept"), source.read_bytes())
+
+        # Unchanged since the save: the window closes at once.
+        program, wid = self.start("Game.cpp")
+        self.frame(wid, lambda im: has_text(im, 1), "saved-reopened")
+        self.assertEqual(self.close(program, wid), 0)
+
+    def test_exit_asks_and_a_failed_save_keeps_the_window(self):
+        program, wid = self.start("no such folder/Game.cpp")
+        self.type_at_end(wid, "lost?", line=0)
+        self.display.key(wid, "Escape")
+        image = self.frame(wid, lambda im: find_box(im, TITLE_ACTIVE) is not None, "exit-menu")
+        x0, y0 = find_box(image, TITLE_ACTIVE)[:2]
+        self.click(wid, *buttons_below(image, x0 + 10, y0 + TITLE_HEIGHT)[0])  # Exit
+        save, discard, cancel = self.question(wid, "exit-question")
+        self.click(wid, *save)  # the folder is missing: the save fails and says why
+        image = self.frame(wid, lambda im: len(dialog_buttons(im)) == 1, "exit-save-failed")
+        self.assertTrue(program.running())
+        self.click(wid, *dialog_buttons(image)[0])  # OK
+        self.frame(wid, lambda im: not dimmed(im), "exit-failure-closed")
+        self.assertEqual(self.close_discarding(program, wid, "exit-question-again"), 0)
+        self.assertIn("KXIDE: Unable to save the file", program.stderr)
+
+    def test_a_save_that_works_shows_the_file_name_for_a_moment(self):
+        source = self.folder / "Shown.cpp"
+        source.write_bytes(b"")
+        program, wid = self.start("Shown.cpp")
+        self.type_at_end(wid, "x", line=0)
+        self.display.key(wid, "ctrl+s")
+        image = self.frame(wid, notice_shown, "saved-notice")
+        self.assertTrue(has_text_at(image, 330, 10, 26))
+        self.assertIsNone(find_box(image, TITLE_ACTIVE))  # no dialog
+        self.wait_for_bytes(source, b"x")
+        self.frame(wid, lambda im: not notice_shown(im), "saved-notice-gone", timeout=15)
         self.assertEqual(self.close(program, wid), 0)
 
 
@@ -300,6 +413,7 @@ class MenuTest(KxideCase):
 
     def test_open_hands_a_quoted_name_to_a_second_editor(self):
         program, wid = self.start("first.cpp")
+        self.type_at_end(wid, "draft", line=0)  # unsaved: Open asks first
         self.display.key(wid, "Escape")
         image = self.frame(wid, lambda im: find_box(im, TITLE_ACTIVE) is not None, "open-menu")
         x0, y0 = find_box(image, TITLE_ACTIVE)[:2]
@@ -324,6 +438,8 @@ class MenuTest(KxideCase):
         self.display.type_text(wid, name)
         image = self.frame(wid, lambda im: has_text_at(im, dx0 + 10, dy1 + 8, dy1 + 30), "load-file-named")
         self.click(wid, *buttons_below(image, dx0 + 10, dy1)[0])
+        self.click(wid, *self.question(wid, "open-question")[1])  # Discard
+        self.assertFalse((self.folder / "first.cpp").exists())
 
         second = self.find_editor_window(program, other_than=wid)
         self.assertTrue(program.running())
