@@ -525,6 +525,49 @@ class EditorDialogs(unittest.TestCase):
                 self.assertAlmostEqual(got, want, places=3)
             self.close()
 
+    def test_windows_opened_on_demand_show_every_label_whole(self):
+        """At the editor's 1280 x 720, as first opened: the start menu's seven buttons, the
+        Content window's four and the material editor's field labels."""
+        def label_span(image, y, x0, x1):
+            """Leftmost and rightmost glyph columns on the text rows around y, between x0 and x1."""
+            xs = [x for x in range(x0, x1) for r in range(y - 6, y + 6) if min(image.pixel(x, r)) > 170]
+            return (min(xs), max(xs)) if xs else None
+
+        project = make_level(Path(self.tmp.name) / "whole", 1)
+        with Display() as d:
+            self.open(d, project)
+            self.key("Escape")
+            image = self.wait(lambda im: button(im.pixel(700, 422)))
+            image.save_png(OUT / "whole-start-menu.png")
+            # Seven whole buttons, right of their labels, Build and Cancel included; below Cancel
+            # the menu ends inside the scene view.
+            for row in range(7):
+                self.assertTrue(button(image.pixel(700, 266 + 26 * row)), row)
+                self.assertTrue(button(image.pixel(700, 258 + 26 * row)), row)
+                self.assertTrue(button(image.pixel(700, 274 + 26 * row)), row)
+            self.assertFalse(button(image.pixel(700, 450)))
+            self.key("Escape")
+            self.key("ctrl+space")
+            self.wait(lambda im: button(im.pixel(*MATERIAL)))
+            self.click(MATERIAL)
+            image = self.wait(lambda im: button(im.pixel(*MAT_CREATE)))
+            image.save_png(OUT / "whole-content-and-material-editor.png")
+            # The Content window's buttons hold their labels in their middle.
+            for label, (x, y) in (("Text Code", TEXT_CODE), ("Kovrin Logic Code", (267, 595)), ("Import", IMPORT),
+                                  ("Material", MATERIAL)):
+                span = label_span(image, y, 170, 365)
+                self.assertIsNotNone(span, label)
+                self.assertGreaterEqual(span[1] - span[0], 8 * len(label) - 10, label)
+                self.assertLess(abs((span[0] + span[1]) / 2 - x), 6, label)
+            # Every label right of its field, whole (8 pixels a character, the last one narrower).
+            rows = (("Name", 101), ("Color", 127), ("Roughness", 153), ("Metallic", 179), ("Emission", 205),
+                    ("Transparency", 231))
+            for label, y in rows:
+                span = label_span(image, y, 292, 640)
+                self.assertIsNotNone(span, label)
+                self.assertGreaterEqual(span[1] - span[0], 8 * len(label) - 10, label)
+            self.close()
+
     def test_the_material_editor_refuses_infinities(self):
         project = make_level(Path(self.tmp.name) / "infinite", 1)
         with Display() as d:
