@@ -145,6 +145,9 @@ constexpr std::array<Label, Languages::kLabelCount> kLabels = {{
      "В уровне есть несохранённые изменения. Сохранить их перед закрытием?"},
     {"Discard", "Släng", "Не сохранять"},
     {"Saved", "Sparat", "Сохранено"},
+    {"The level has changes that are not saved. Save them before another level is opened?",
+     "Nivån har ändringar som inte är sparade. Spara dem innan en annan nivå öppnas?",
+     "В уровне есть несохранённые изменения. Сохранить их перед открытием другого уровня?"},
 }};
 
 // A missing row would be left null by the aggregate initialisation above.

@@ -1,4 +1,4 @@
-// The editor's interface string table: 129 labels in English, Swedish and Russian, addressed
+// The editor's interface string table: 130 labels in English, Swedish and Russian, addressed
 // by index (global instance l). Every label is read from the active column.
 #pragma once
 
@@ -8,7 +8,7 @@
 
 class Languages {
 public:
-    static constexpr size_t kLabelCount = 129;
+    static constexpr size_t kLabelCount = 130;
     enum Language : int { English = 0, Swedish = 1, Russian = 2 };
 
     Languages();

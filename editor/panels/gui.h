@@ -61,9 +61,12 @@ public:
     // could not be started); the Error modal shows the lines once.
     std::vector<std::string> errorLines;
     bool errorPending = false;
-    // Closing with unsaved changes: the question is asked first; once it is answered (or nothing
-    // is unsaved) the frame loop may end.
-    bool askBeforeClosing = false;
+    // Closing, or opening another level, with unsaved changes: the question is asked first, and
+    // what was asked for follows once it is answered (Save or Discard); Cancel goes back. Once
+    // the close is confirmed (or nothing is unsaved) the frame loop may end.
+    enum class AfterUnsaved { Close, NewLevel, Load };
+    bool askAboutUnsaved = false;
+    AfterUnsaved afterUnsaved = AfterUnsaved::Close;
     bool closeConfirmed = false;
     // "Saved: <files>" for a moment after a save that worked.
     savePrompts::Notice savedNotice;
@@ -110,6 +113,9 @@ public:
     // Whether the editor may end now that its window was asked to close: when nothing is unsaved
     // or the question was answered. Otherwise the question is asked and the answer awaited.
     bool mayClose();
+    // Does what the start menu asked for at once when nothing is unsaved, else asks first.
+    void askOrDo(AfterUnsaved next, GLFWwindow* window);
+    void doAfterUnsaved(AfterUnsaved next, GLFWwindow* window);
     // Writes the open level and then the object-init file on status, keeping each writer's
     // outcome: a failure is printed as one line and shown in the Error modal. True, with the
     // unsaved-changes flag cleared and the saved notice shown, when both files were written.

@@ -1,4 +1,5 @@
 // What the menus and dialogs do on g, apart from drawing.
+#include <GLFW/glfw3.h>
 #include <imgui.h>
 
 #include <chrono>
@@ -79,9 +80,37 @@ void gui::showError(std::vector<std::string> lines) {
 
 bool gui::mayClose() {
     if (closeConfirmed || !changes) return true;
-    askBeforeClosing = true;
-    uiVisible = true;
+    askOrDo(AfterUnsaved::Close, nullptr);
     return false;
+}
+
+void gui::askOrDo(AfterUnsaved next, GLFWwindow* window) {
+    if (!changes) return doAfterUnsaved(next, window);
+    afterUnsaved = next;
+    askAboutUnsaved = true;
+    uiVisible = true;
+}
+
+void gui::doAfterUnsaved(AfterUnsaved next, GLFWwindow* window) {
+    switch (next) {
+        case AfterUnsaved::Close:
+            closeConfirmed = true;
+            if (window) glfwSetWindowShouldClose(window, GLFW_TRUE);
+            return;
+        case AfterUnsaved::NewLevel:
+            showLoadWindow = false;
+            showStartWindow = false;
+            nameInput.clear();
+            levelCreatorError.clear();
+            showLevelCreator = true;
+            return;
+        case AfterUnsaved::Load:
+            showLoadWindow = true;
+            showStartWindow = false;
+            nameInput.clear();
+            statusMessage.clear();
+            return;
+    }
 }
 
 bool gui::loadLevelNamed(const std::string& level, std::vector<shapeProp>& scene,

@@ -89,20 +89,9 @@ void gui::startMenu(std::vector<shapeProp>& scene, GLFWwindow* window, std::vect
             showError({std::string(Label(92)) + ": " + error});
         }
     }
-    if (ImGui::Button(Label(93), full)) {
-        showLoadWindow = false;
-        showStartWindow = false;
-        nameInput.clear();
-        levelCreatorError.clear();
-        showLevelCreator = true;
-    }
+    if (ImGui::Button(Label(93), full)) askOrDo(AfterUnsaved::NewLevel, window);
     if (ImGui::Button(Label(10), full)) saveProject(*this, scene, materials, soundFiles);
-    if (ImGui::Button(Label(11), full)) {
-        showLoadWindow = true;
-        showStartWindow = false;
-        nameInput.clear();
-        statusMessage.clear();
-    }
+    if (ImGui::Button(Label(11), full)) askOrDo(AfterUnsaved::Load, window);
     if (!buildTask.valid()) {
         if (ImGui::Button(Label(94), full)) {
             buildMessage.clear();
@@ -214,14 +203,13 @@ void gui::errorModal() { MessageModal(Titled(89, "Error message"), errorPending,
 
 void gui::unsavedChangesModal(std::vector<shapeProp>& scene, GLFWwindow* window, std::vector<materialProp>& materials,
                               std::vector<std::string>& soundFiles) {
-    const savePrompts::QuestionTexts texts{Titled(125, "Unsaved changes"), Label(126),
+    const savePrompts::QuestionTexts texts{Titled(125, "Unsaved changes"),
+                                           Label(afterUnsaved == AfterUnsaved::Close ? 126 : 129),
                                            LName.empty() ? "" : levelPath(PName, LName).filename().string(),
                                            Label(10), Label(127), Label(12)};
-    const savePrompts::Answer answer = savePrompts::UnsavedQuestion(askBeforeClosing, texts);
-    // A save that fails keeps the editor open with the Error modal.
+    const savePrompts::Answer answer = savePrompts::UnsavedQuestion(askAboutUnsaved, texts);
+    // A save that fails keeps the editor as it was, with the Error modal.
     if (answer == savePrompts::Answer::Discard ||
-        (answer == savePrompts::Answer::Save && saveProject(*this, scene, materials, soundFiles))) {
-        closeConfirmed = true;
-        if (window) glfwSetWindowShouldClose(window, GLFW_TRUE);
-    }
+        (answer == savePrompts::Answer::Save && saveProject(*this, scene, materials, soundFiles)))
+        doAfterUnsaved(afterUnsaved, window);
 }

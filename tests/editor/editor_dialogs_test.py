@@ -81,6 +81,30 @@ def modal_dimmed(pixel):
     return all(150 <= v <= 190 for v in pixel) and max(pixel) - min(pixel) <= 4
 
 
+def dialog_box(image):
+    """Left, top, right and bottom of the centred modal: the dark window on the dimmed screen."""
+    row = [max(image.pixel(x, CENTRE[1])) < 110 for x in range(image.width)]
+    left, right = row.index(True), len(row) - 1 - row[::-1].index(True)
+    column = [max(image.pixel(left + 4, y)) < 110 or button(image.pixel(left + 4, y)) for y in range(image.height)]
+    top = column.index(True)
+    bottom = top + column[top:].index(False)
+    return left, top, right, bottom
+
+
+def question_buttons(image):
+    """Centres of the three buttons of the centred modal (Save, Discard, Cancel), or None."""
+    left, top, right, bottom = dialog_box(image)
+    for y in range(top + 24, bottom):
+        row = [r for r in image.runs(y, left, right, button) if 20 <= r[1] - r[0] <= 160]
+        if len(row) == 3:
+            return [((a + b) // 2, y + 8) for a, b in row]
+    return None
+
+
+def asking(image):
+    return modal_dimmed(image.pixel(200, 200)) and question_buttons(image) is not None
+
+
 def creator_shown(image):
     """A new project's Level Creator over the dimmed scene."""
     return modal_dimmed(image.pixel(600, 200)) and button(image.pixel(*CREATOR_TITLE))
@@ -207,7 +231,14 @@ class EditorDialogs(unittest.TestCase):
             for name, rows in (("Missing", 3), ("Folder", 3), ("Fifo", 3), ("Main", 2)):
                 self.key("Escape")
                 self.wait(lambda im: button(im.pixel(*START_LOAD)))
-                self.click_to_open(START_LOAD, LOAD_FIELD)
+                # The scene has unsaved changes: Load asks first, and Discard goes on to the Load window.
+                before = self.d.screenshot(self.wid).pixel(*LOAD_FIELD)
+                self.click(START_LOAD)
+                question = self.wait(asking)
+                question.save_png(OUT / ("load-question-%s.png" % name))
+                self.click(question_buttons(question)[1])
+                self.wait(lambda im: not modal_dimmed(im.pixel(200, 200)) and
+                          not close_to(im.pixel(*LOAD_FIELD), before, 3))
                 self.click(LOAD_FIELD)
                 self.type(name)
                 self.click(LOAD_BUTTON)

@@ -15,7 +15,8 @@ from pathlib import Path
 import xharness
 from xharness import Display, FakeBoxes
 from editor_dialogs_test import (CENTRE, CREATOR_CREATE, CREATOR_FIELD, CUBE_BUTTON, LIST_ROW, START_BUILD, START_SAVE,
-                                 TITLE, button, modal_dimmed, panel, refusal_pixels, text_pixels, wait_until)
+                                 TITLE, asking, button, dialog_box, modal_dimmed, panel, question_buttons,
+                                 refusal_pixels, text_pixels, wait_until)
 
 OUT = Path(os.environ.get("KX_TEST_OUT", tempfile.gettempdir())) / "save"
 NAME_FIELD = (1128, 65)  # the Properties window's Name field
@@ -37,16 +38,6 @@ def active_radio(pixel):
     return pixel[2] > 200 and pixel[0] > 100
 
 
-def dialog_box(image):
-    """Left, top, right and bottom of the centred modal: the dark window on the dimmed screen."""
-    row = [max(image.pixel(x, CENTRE[1])) < 110 for x in range(image.width)]
-    left, right = row.index(True), len(row) - 1 - row[::-1].index(True)
-    column = [max(image.pixel(left + 4, y)) < 110 or button(image.pixel(left + 4, y)) for y in range(image.height)]
-    top = column.index(True)
-    bottom = top + column[top:].index(False)
-    return left, top, right, bottom
-
-
 def modal_text(image):
     """Text pixels in the centred modal, 0 while none is shown."""
     if not any(max(image.pixel(x, CENTRE[1])) < 110 for x in range(image.width)):
@@ -61,20 +52,6 @@ def close_button(image):
     x = left + 14
     rows = [y for y in range(top + 24, bottom) if button(image.pixel(x, y))]
     return x, (min(rows) + max(rows)) // 2
-
-
-def question_buttons(image):
-    """Centres of the three buttons of the centred modal (Save, Discard, Cancel), or None."""
-    left, top, right, bottom = dialog_box(image)
-    for y in range(top + 24, bottom):
-        row = [r for r in image.runs(y, left, right, button) if 20 <= r[1] - r[0] <= 160]
-        if len(row) == 3:
-            return [((a + b) // 2, y + 8) for a, b in row]
-    return None
-
-
-def asking(image):
-    return modal_dimmed(image.pixel(200, 200)) and question_buttons(image) is not None
 
 
 def notice_shown(image):

@@ -35,10 +35,10 @@ bool ValidUtf8(const std::string& text) {
 
 TEST(Languages, EnglishIsActiveAfterStartUp) {
     EXPECT_EQ(l.current, Languages::English);
-    ASSERT_EQ(l.active.size(), 129u);
+    ASSERT_EQ(l.active.size(), 130u);
     EXPECT_EQ(l.active, l.english);
-    EXPECT_EQ(l.swedish.size(), 129u);
-    EXPECT_EQ(l.russian.size(), 129u);
+    EXPECT_EQ(l.swedish.size(), 130u);
+    EXPECT_EQ(l.russian.size(), 130u);
 }
 
 TEST(Languages, TellingRowsInAllThreeLanguages) {
@@ -93,7 +93,7 @@ TEST(Languages, EnglishLabelsTheInterfaceUses) {
 TEST(Languages, EveryTextIsNonEmptyUtf8AndKeepsItsPunctuation) {
     for (int language : {Languages::English, Languages::Swedish, Languages::Russian}) {
         const std::vector<std::string>& column = l.Column(language);
-        ASSERT_EQ(column.size(), 129u);
+        ASSERT_EQ(column.size(), 130u);
         for (size_t i = 0; i < column.size(); ++i) {
             EXPECT_FALSE(column[i].empty()) << language << ":" << i;
             EXPECT_TRUE(ValidUtf8(column[i])) << language << ":" << i;

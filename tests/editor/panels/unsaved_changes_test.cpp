@@ -37,7 +37,9 @@ protected:
         windowState::ABI.clear();
         windowState::shadowMap = 1024;
         g.closeConfirmed = false;
-        g.askBeforeClosing = false;
+        g.askAboutUnsaved = false;
+        g.afterUnsaved = gui::AfterUnsaved::Close;
+        g.showStartWindow = g.showLoadWindow = g.showLevelCreator = false;
         g.errorLines.clear();
         g.errorPending = false;
         PanelsTest::TearDown();
@@ -120,7 +122,7 @@ TEST_F(UnsavedChangesTest, ClosingWithChangesWaitsForTheAnswer) {
     HeadlessUi ui(1280, 720);
     ui.Frame(draw);
     EXPECT_TRUE(g.mayClose());  // nothing unsaved: the editor ends at once
-    EXPECT_FALSE(g.askBeforeClosing);
+    EXPECT_FALSE(g.askAboutUnsaved);
 
     auto ask = [&] {
         windowState::changes = true;
@@ -159,6 +161,73 @@ TEST_F(UnsavedChangesTest, ClosingWithChangesWaitsForTheAnswer) {
     EXPECT_TRUE(g.closeConfirmed);
     EXPECT_TRUE(g.mayClose());
     fs::remove(folder);
+}
+
+// "New Level" and "Load" of the start menu with changes ask first; the answer decides, and what
+// was asked for follows a Save that worked or a Discard.
+TEST_F(UnsavedChangesTest, OpeningAnotherLevelWithChangesAsksFirst) {
+    HeadlessUi ui(1280, 720);
+    const struct {
+        size_t menuButton;
+        bool gui::*opened;
+    } cases[] = {{93, &gui::showLevelCreator}, {11, &gui::showLoadWindow}};
+    auto frames = [&] {
+        for (int frame = 0; frame < 3; ++frame) ui.Frame(draw);  // a new window takes its size first
+    };
+    auto press = [&](const char* window, size_t label) {
+        const ImGuiWindow* w = ImGui::FindWindowByName(window);
+        ASSERT_TRUE(w && w->Active) << window;
+        ASSERT_TRUE(ui.ClickItem(ImHashStr(Label(label), 0, w->ID), w->InnerRect.Min, w->InnerRect.Max, draw))
+            << Label(label);
+        frames();
+    };
+    windowState::LName = "Main";  // an open level: the Level Creator stays closed until asked for
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Label(c.menuButton));
+        // Nothing unsaved: at once.
+        g.showStartWindow = true;
+        frames();
+        press("###Close", c.menuButton);
+        EXPECT_TRUE(g.*c.opened);
+        EXPECT_FALSE(g.askAboutUnsaved);
+        g.*c.opened = false;
+
+        // Changes: the question, with its own text; Cancel goes back with the work unsaved.
+        windowState::changes = true;
+        g.showStartWindow = true;
+        frames();
+        press("###Close", c.menuButton);
+        EXPECT_FALSE(g.*c.opened);
+        const ImGuiWindow* question = ImGui::FindWindowByName("###Unsaved changes");
+        ASSERT_TRUE(question && question->Active);
+        EXPECT_NE(g.afterUnsaved, gui::AfterUnsaved::Close);
+        press("###Unsaved changes", 12);
+        EXPECT_FALSE(g.*c.opened);
+        EXPECT_TRUE(windowState::changes);
+
+        // Discard: what was asked for, the scene as it was until another level replaces it.
+        g.showStartWindow = true;
+        frames();
+        press("###Close", c.menuButton);
+        press("###Unsaved changes", 127);
+        EXPECT_TRUE(g.*c.opened);
+        EXPECT_FALSE(g.closeConfirmed);
+        EXPECT_EQ(scene.size(), 1u);
+        g.*c.opened = false;
+
+        // Save: the level written first, then what was asked for.
+        fs::create_directories(folder / "Levels");
+        g.showStartWindow = true;
+        frames();
+        press("###Close", c.menuButton);
+        press("###Unsaved changes", 10);
+        EXPECT_TRUE(g.*c.opened);
+        EXPECT_FALSE(windowState::changes);
+        EXPECT_TRUE(fs::is_regular_file(folder / "Levels" / "Main.json"));
+        g.*c.opened = false;
+        fs::remove_all(folder / "Levels");
+    }
+    windowState::LName.clear();
 }
 
 }  // namespace
