@@ -1,5 +1,5 @@
-// Whether a test can open windows. A test that needs a display fails when one is meant to be there
-// (DISPLAY is set) and cannot be used, and skips only when none is meant to exist.
+// Whether a test can open windows. A test that needs a display fails when there is none or it cannot
+// be used; scripts/test gives the tests one (Xvfb when DISPLAY is not set).
 #pragma once
 
 #include <GLFW/glfw3.h>
@@ -8,19 +8,19 @@
 #include <cstdlib>
 #include <string>
 
-// The display the tests are given, or an empty text when none is meant to exist.
+// The display the tests are given, or an empty text when there is none.
 inline std::string TestDisplay() {
     const char* display = std::getenv("DISPLAY");
     return display ? display : "";
 }
 
-// Skips the test without a display, fails it when the display cannot be used (why: one line).
-#define KX_REQUIRE_DISPLAY(usable, why)                                                  \
-    do {                                                                                 \
-        if (!(usable)) {                                                                 \
-            if (TestDisplay().empty()) GTEST_SKIP() << "no display: DISPLAY is not set"; \
-            FAIL() << (why) << " on display " << TestDisplay();                          \
-        }                                                                                \
+// Fails the test when the display cannot be used (why: one line).
+#define KX_REQUIRE_DISPLAY(usable, why)                                                                  \
+    do {                                                                                                 \
+        if (!(usable)) {                                                                                 \
+            if (TestDisplay().empty()) FAIL() << (why) << ": DISPLAY is not set (scripts/test sets it)"; \
+            FAIL() << (why) << " on display " << TestDisplay();                                          \
+        }                                                                                                \
     } while (false)
 
 // GLFW initialised, or the test ended as above.
