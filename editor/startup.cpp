@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/files/saveLoad.h"
+#include "core/system/error_handler.h"
 #include "core/scene/shapes.h"
 
 namespace editorStartup {
@@ -35,22 +36,30 @@ std::string ProjectFolder(const std::string& argument) {
     return folder.string();
 }
 
+namespace {
+
+// The project cannot be opened: the line on standard error and in a box, so that a user who
+// started the editor from a desktop sees it too; the exit status the caller ends with.
+int Refuse(const char* title, const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    ErrorHandler::ShowErrorBox(title, line);
+    return -1;
+}
+
+}  // namespace
+
 int OpenProject(const std::string& project, std::vector<shapeProp>& scene, std::vector<materialProp>& materials,
                 std::vector<std::string>& soundFiles) {
     windowState::PName = project;
     sl.loadOInit(Shapes::VShapes, materials, soundFiles, project);
-    if (sl.failed) {
-        std::fprintf(stderr, "Failed to load project resources: %s\n", sl.message.c_str());
-        return -1;
-    }
+    if (sl.failed) return Refuse("Project Load Error", "Failed to load project resources: " + sl.message);
     windowState::LName = sl.PSLReader(project, ErrorHandler());
-    if (windowState::LName.empty()) return -1;
+    if (windowState::LName.empty())
+        return Refuse("Level Load Error", "Failed to load level: the project settings name no start level: " +
+                                              saveLoad::projectSettingsPath(project).string());
     sl.loadLevel(scene, project, windowState::LName, windowState::ABI, windowState::shadowMap, windowState::Objects,
                  windowState::UIPath, windowState::fontPath, materials, soundFiles);
-    if (sl.failed) {
-        std::fprintf(stderr, "Failed to load level: %s\n", sl.message.c_str());
-        return -1;
-    }
+    if (sl.failed) return Refuse("Level Load Error", "Failed to load level: " + sl.message);
     return 0;
 }
 

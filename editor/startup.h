@@ -24,7 +24,7 @@ Mode ParseMode(int argc, char** argv);
 std::string ProjectFolder(const std::string& argument);
 
 // Reads the project's object-init file, its start level's name and that level. Returns the exit
-// status for a failure (-1) after writing its line to standard error, or 0.
+// status for a failure (-1) after writing its line to standard error and showing it in a box, or 0.
 int OpenProject(const std::string& project, std::vector<shapeProp>& scene, std::vector<materialProp>& materials,
                 std::vector<std::string>& soundFiles);
 

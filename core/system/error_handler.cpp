@@ -164,11 +164,15 @@ std::string ErrorHandler::CrashMessage(int signal) {
 
 void ErrorHandler::ShowFatalError(const std::string& title, const std::string& message) {
     std::cerr << "[" << title << "] FATAL ERROR: " << message << std::endl;
+    ShowErrorBox(title, message);
+    std::exit(1);
+}
+
+void ErrorHandler::ShowErrorBox(const std::string& title, const std::string& message) {
     const std::string text = BoxText(message);
     child::Setup quiet;
     quiet.stderrToNull = true;
     if (!child::Run(ZenityArguments(title, text), quiet)) child::Run(XmessageArguments(title, text), {});
-    std::exit(1);
 }
 
 void ErrorHandler::InstallSignalHandlers() {

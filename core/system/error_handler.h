@@ -14,6 +14,9 @@ public:
     // ends the process with status 1 through exit().
     [[noreturn]] static void ShowFatalError(const std::string& title, const std::string& message);
 
+    // Shows that box alone and returns once it is closed.
+    static void ShowErrorBox(const std::string& title, const std::string& message);
+
     // The text as one single-quoted word of the POSIX shell.
     static std::string ShellQuote(const std::string& text);
 

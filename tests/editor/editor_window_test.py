@@ -179,7 +179,7 @@ class EditorWindow(unittest.TestCase):
             self.assertTrue(unlit(image.pixel(980, 360)), image.pixel(980, 360))
             self.close_discarding(d, editor, wid)
 
-    def test_open_failures_end_with_status_255(self):
+    def test_open_failures_end_with_status_255_and_say_why_in_a_box(self):
         base = Path(self.tmp.name)
         no_level = make_level(base / "nolevel", 0)
         (no_level / "nolevelPS.json").write_text('{\n    "OLevel": ""\n}')
@@ -187,20 +187,21 @@ class EditorWindow(unittest.TestCase):
         (bad_level / "Levels" / "Main.json").write_text("{ not json")
         bad_init = make_level(base / "badinit", 0)
         (bad_init / "badinitOInit.json").write_text("[1, 2")
-        cases = [(no_level, None), (bad_level, "Failed to load level: "),
-                 (bad_init, "Failed to load project resources: ")]
+        cases = [(no_level, "Level Load Error",
+                  "Failed to load level: the project settings name no start level: %s/nolevelPS.json" % no_level),
+                 (bad_level, "Level Load Error", "Failed to load level: "),
+                 (bad_init, "Project Load Error", "Failed to load project resources: ")]
         with Display() as d:
-            for project, message in cases:
+            for project, title, message in cases:
                 with self.subTest(project=project.name):
+                    self.boxes.record.unlink(missing_ok=True)
                     editor = self.start(d, project, "Open")
                     self.assertEqual(editor.wait(timeout=60), 255)
                     lines = [x for x in editor.stderr.splitlines() if x.strip()]
-                    if message is None:
-                        self.assertEqual(lines, [])
-                    else:
-                        self.assertEqual(len(lines), 1, lines)
-                        self.assertTrue(lines[0].startswith(message), lines)
-        self.assertEqual(self.boxes.calls(), [])
+                    self.assertEqual(len(lines), 1, lines)
+                    self.assertTrue(lines[0].startswith(message), lines)
+                    self.assertEqual(self.boxes.calls(), [["zenity", "--error", "--no-markup", "--title=" + title,
+                                                           "--text=" + lines[0]]])
 
     def test_unreachable_assistant_shows_the_error_window_without_holding_start_up(self):
         # A trust anchor, so the client gets as far as connecting.
