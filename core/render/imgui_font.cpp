@@ -20,6 +20,8 @@ bool AddFontToAtlas(ImFontAtlas& atlas, const char* path, float pixelSize, const
         return false;
     }
     atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
-    if (!atlas.AddFontFromMemoryTTF(data, static_cast<int>(size), pixelSize, nullptr, glyphRanges)) return false;
-    return atlas.Build();
+    const ImFont* font = atlas.AddFontFromMemoryTTF(data, static_cast<int>(size), pixelSize, nullptr, glyphRanges);
+    // A font that gave no glyph (a broken character map) is left unloaded by the build, and
+    // ImGui stops at the first frame that uses it.
+    return font && atlas.Build() && font->IsLoaded();
 }

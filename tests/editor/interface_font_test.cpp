@@ -6,9 +6,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <string>
 
+#include "core/files/file_read.h"
 #include "core/render/imgui_font.h"
 #include "core/render/interface_glyphs.h"
 #include "tests/harness/unusable_files.h"
@@ -70,6 +74,53 @@ TEST(InterfaceFont, UnusableFilesAreRefused) {
         ImGui::DestroyContext();
     }
     std::filesystem::remove_all(dir);
+}
+
+// The font file with a character map that maps no character: every encoding record points to
+// one format-4 subtable whose only segment is the closing one. FreeType opens the face (and makes
+// no map of its own from the glyph names, as it does for a font without one), but no character
+// reaches a glyph.
+std::string WithEmptyCharacterMap(const std::string& font) {
+    std::string bytes;
+    EXPECT_EQ(ReadRegularFile(font, bytes, fileLimits::kFont, nullptr), ReadResult::Ok);
+    const auto u16 = [&](size_t at) { return size_t(uint8_t(bytes.at(at)) << 8 | uint8_t(bytes.at(at + 1))); };
+    const auto u32 = [&](size_t at) { return u16(at) << 16 | u16(at + 2); };
+    const auto put16 = [&](size_t at, size_t value) {
+        bytes.at(at) = char(value >> 8);
+        bytes.at(at + 1) = char(value);
+    };
+    for (size_t entry = 12; entry < 12 + 16 * u16(4); entry += 16) {
+        if (bytes.compare(entry, 4, "cmap") != 0) continue;
+        const size_t cmap = u32(entry + 8), records = u16(cmap + 2);
+        const size_t first = u32(cmap + 8);
+        for (size_t record = 0; record < records; ++record) {
+            put16(cmap + 8 + 8 * record, first >> 16);
+            put16(cmap + 10 + 8 * record, first & 0xFFFF);
+        }
+        // format, length, language, segCountX2, searchRange, entrySelector, rangeShift,
+        // endCode, reservedPad, startCode, idDelta, idRangeOffset
+        const size_t subtable[] = {4, 24, 0, 2, 2, 0, 0, 0xFFFF, 0, 0xFFFF, 1, 0};
+        for (size_t i = 0; i < std::size(subtable); ++i) put16(cmap + first + 2 * i, subtable[i]);
+        return bytes;
+    }
+    ADD_FAILURE() << "no cmap table in " << font;
+    return bytes;
+}
+
+// A font that opens but gives no glyph is refused as well: ImGui would stop at its first frame.
+TEST(InterfaceFont, AFontWithoutGlyphsIsRefused) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("kx-font-without-cmap-" + std::to_string(getpid()) + ".ttf");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << WithEmptyCharacterMap(InterfaceFont());
+    }
+    ImGui::CreateContext();
+    EXPECT_FALSE(AddImGuiFontFromFile(path.c_str(), 16.0f, kInterfaceGlyphRanges));
+    ImGui::DestroyContext();
+    ImFontAtlas atlas;
+    EXPECT_FALSE(AddFontToAtlas(atlas, path.c_str(), 16.0f));
+    std::filesystem::remove(path);
 }
 
 }  // namespace
