@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 
 #include "core/files/file_read.h"
 #include "ui/document.h"
@@ -17,8 +18,15 @@ namespace {
 constexpr int kMaxTiles = 4096;
 
 
+// Sums of lengths a style sheet sets (up to the int range each) are taken in 64 bits.
+using Wide = long long;
+
 RectF ToRect(const litehtml::position& p) {
-    return RectF{float(p.x), float(p.y), float(p.x + p.width), float(p.y + p.height)};
+    return RectF{float(p.x), float(p.y), float(Wide(p.x) + p.width), float(Wide(p.y) + p.height)};
+}
+
+int Clamped(Wide value) {
+    return int(std::clamp<Wide>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 // A url as @import gives it: a quoted string keeps its quotes.
@@ -195,10 +203,12 @@ void DrawContainer::get_image_size(const litehtml::tchar_t* src, const litehtml:
     sz.height = image.size.y;
 }
 
-void DrawContainer::Fill(const litehtml::position& box, litehtml::web_color color) {
+void DrawContainer::Fill(const litehtml::position& box, litehtml::web_color color) { Fill(ToRect(box), color); }
+
+void DrawContainer::Fill(const RectF& rect, litehtml::web_color color) {
     const ColourbPremultiplied colour = Faded(color);
     if (!list_ || colour.alpha == 0) return;
-    list_->AddQuad(TextureSource{}, CurrentClip(), ToRect(box), RectF{}, colour);
+    list_->AddQuad(TextureSource{}, CurrentClip(), rect, RectF{}, colour);
 }
 
 void DrawContainer::DrawImage(const litehtml::background_paint& bg) {
@@ -208,33 +218,35 @@ void DrawContainer::DrawImage(const litehtml::background_paint& bg) {
     image.used = true;
     const int w = bg.image_size.width, h = bg.image_size.height;
     if (!image.texture || w <= 0 || h <= 0) return;
-    // The tiles to draw, cut to the clip box; the first tile is at the background position.
-    int x0 = bg.position_x, y0 = bg.position_y, x1 = x0 + w, y1 = y0 + h;
+    // The tiles to draw, cut to the clip box; the first tile is at the background position, and
+    // repeated tiles start at the last one at or before the box's left and top edges.
+    Wide x0 = bg.position_x, y0 = bg.position_y, x1 = x0 + w, y1 = y0 + h;
     const litehtml::position& box = bg.clip_box;
+    const Wide boxRight = Wide(box.x) + box.width, boxBottom = Wide(box.y) + box.height;
     const bool repeatX = bg.repeat == litehtml::background_repeat_repeat ||
                          bg.repeat == litehtml::background_repeat_repeat_x;
     const bool repeatY = bg.repeat == litehtml::background_repeat_repeat ||
                          bg.repeat == litehtml::background_repeat_repeat_y;
     if (repeatX) {
-        while (x0 > box.x) x0 -= w;
-        x1 = box.right();
+        if (x0 > box.x) x0 -= (x0 - box.x + w - 1) / w * w;
+        x1 = boxRight;
     }
     if (repeatY) {
-        while (y0 > box.y) y0 -= h;
-        y1 = box.bottom();
+        if (y0 > box.y) y0 -= (y0 - box.y + h - 1) / h * h;
+        y1 = boxBottom;
     }
-    if (long(x1 - x0) / w * (long(y1 - y0) / h) > kMaxTiles) return;
-    Rectanglei cut{box.x, box.y, box.right(), box.bottom()};
+    if (x1 <= x0 || y1 <= y0 || (x1 - x0) / w * ((y1 - y0) / h) > kMaxTiles) return;
+    Rectanglei cut{box.x, box.y, Clamped(boxRight), Clamped(boxBottom)};
     if (std::optional<Rectanglei> clip = CurrentClip()) {
         cut = Rectanglei{std::max(cut.left, clip->left), std::max(cut.top, clip->top),
                          std::min(cut.right, clip->right), std::min(cut.bottom, clip->bottom)};
     }
     const ColourbPremultiplied white = Faded(litehtml::web_color(255, 255, 255, 255));
     if (white.alpha == 0) return;
-    for (int y = y0; y < y1; y += h)
-        for (int x = x0; x < x1; x += w)
-            list_->AddQuad(TextureSource{TextureSource::Kind::Image, image.texture}, cut, RectF{float(x), float(y), float(x + w), float(y + h)},
-                           RectF{0, 0, 1, 1}, white);
+    for (Wide y = y0; y < y1; y += h)
+        for (Wide x = x0; x < x1; x += w)
+            list_->AddQuad(TextureSource{TextureSource::Kind::Image, image.texture}, cut,
+                           RectF{float(x), float(y), float(x + w), float(y + h)}, RectF{0, 0, 1, 1}, white);
 }
 
 void DrawContainer::draw_background(litehtml::uint_ptr, const litehtml::background_paint& bg) {
@@ -244,13 +256,16 @@ void DrawContainer::draw_background(litehtml::uint_ptr, const litehtml::backgrou
 
 void DrawContainer::draw_borders(litehtml::uint_ptr, const litehtml::borders& borders,
                                  const litehtml::position& pos, bool) {
-    const auto side = [&](const litehtml::border& b, litehtml::position box) {
-        if (b.width > 0 && b.style > litehtml::border_style_hidden) Fill(box, b.color);
+    const RectF box = ToRect(pos);
+    const auto side = [&](const litehtml::border& b, float left, float top, float right, float bottom) {
+        if (b.width > 0 && b.style > litehtml::border_style_hidden) Fill(RectF{left, top, right, bottom}, b.color);
     };
-    side(borders.top, litehtml::position(pos.x, pos.y, pos.width, borders.top.width));
-    side(borders.bottom, litehtml::position(pos.x, pos.bottom() - borders.bottom.width, pos.width, borders.bottom.width));
-    side(borders.left, litehtml::position(pos.x, pos.y, borders.left.width, pos.height));
-    side(borders.right, litehtml::position(pos.right() - borders.right.width, pos.y, borders.right.width, pos.height));
+    const float top = float(borders.top.width), bottom = float(borders.bottom.width);
+    const float left = float(borders.left.width), right = float(borders.right.width);
+    side(borders.top, box.left, box.top, box.right, box.top + top);
+    side(borders.bottom, box.left, box.bottom - bottom, box.right, box.bottom);
+    side(borders.left, box.left, box.top, box.left + left, box.bottom);
+    side(borders.right, box.right - right, box.top, box.right, box.bottom);
 }
 
 void DrawContainer::link(const std::shared_ptr<litehtml::document>& doc, const litehtml::element::ptr& el) {

@@ -80,6 +80,7 @@ private:
     std::string ResolvePath(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl) const;
     Image& EnsureImage(const std::string& path);
     void Fill(const litehtml::position& box, litehtml::web_color color);
+    void Fill(const RectF& rect, litehtml::web_color color);
     void DrawImage(const litehtml::background_paint& bg);
     std::optional<Rectanglei> CurrentClip() const;
     ColourbPremultiplied Faded(litehtml::web_color color) const;

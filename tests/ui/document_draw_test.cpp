@@ -196,5 +196,27 @@ TEST_F(DocumentDraw, DocumentsNestedBeyondTheLimitAreRefusedBeforeLayout) {
     Frame();
 }
 
+// Lengths at the ends of the int range (borders, sizes, background positions) are laid out and
+// drawn without overflowing, and what follows them is still drawn. The sanitizer build checks the
+// arithmetic.
+TEST_F(DocumentDraw, LengthsAtTheEndsOfTheIntRangeDrawWithoutOverflow) {
+    WriteImages();
+    ui::Document* document = Load(R"(<rml><head><style>
+        div { border: -2147483648px solid #ffffff; }
+        .wide { width: 2147483647px; height: 20px; border-width: 2147483647px; }
+        .tiles { width: 300px; height: 20px; background-image: url(pic.ppm); background-size: 1px 1px;
+                 background-position: 2147483647px 2147483647px; background-repeat: repeat; }
+        .far { position: absolute; left: 2147483647px; top: -2147483648px; width: 2147483647px;
+               height: 2147483647px; border-width: 2147483647px; background-image: url(pic.ppm); }
+        #mark { position: absolute; left: 0px; top: 0px; width: 20px; height: 20px; border: 0px;
+                background-color: #ff0000; }
+        </style></head><body>
+        <div class="wide"></div><div class="tiles"></div><div class="far"></div><div id="mark"></div>
+        </body></rml>)");
+    ASSERT_NE(document, nullptr);
+    Frame();
+    EXPECT_TRUE(Near(render->Pixel(10, 10), 255, 0, 0)) << "the box after them is drawn";
+}
+
 }  // namespace
 }  // namespace uitest
