@@ -29,6 +29,17 @@ std::string ModuleImageProblem(RegularFile& file) {
     for (const Elf64_Phdr& segment : segments)
         if (segment.p_offset > size || segment.p_filesz > size - segment.p_offset)
             return "cut short: a segment lies past its end";
+    // The loader reserves the span from the first loaded segment to the end of the last and maps
+    // each one into it at a fixed place: a segment reaching beyond the next one (or out of order)
+    // would be mapped over whatever the player holds there.
+    uint64_t loadedEnd = 0;
+    for (const Elf64_Phdr& segment : segments) {
+        if (segment.p_type != PT_LOAD) continue;
+        if (segment.p_memsz < segment.p_filesz || segment.p_vaddr < loadedEnd ||
+            segment.p_memsz > UINT64_MAX - segment.p_vaddr)
+            return "its loaded segments overlap or are out of order";
+        loadedEnd = segment.p_vaddr + segment.p_memsz;
+    }
     return {};
 }
 

@@ -11,9 +11,10 @@
 namespace KXAPIHost {
 
 // For an open 64-bit ELF file of this machine's byte order: empty when its program header table,
-// and the file range of every program header in it, lie within the file, else what lies past its
-// end. Files the loader refuses from their ELF header alone (not ELF, another class or byte order, a
-// header cut short) are left to it: empty.
+// and the file range of every program header in it, lie within the file, and its loaded segments
+// follow one another in memory without overlapping; else what is wrong. Files the loader refuses
+// from their ELF header alone (not ELF, another class or byte order, a header cut short) are left
+// to it: empty.
 std::string ModuleImageProblem(RegularFile& file);
 
 // dlopen (RTLD_NOW | RTLD_LOCAL) of the file at path, only when it is a regular file of at most

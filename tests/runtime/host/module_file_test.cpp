@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "runtime/host/module_file.h"
 #include "tests/harness/unusable_files.h"
@@ -69,7 +70,25 @@ TEST_F(ModuleFile, OnlyFilesThatHoldEverySegmentFit) {
     otherOrder[EI_DATA] = ELFDATA2MSB;
     const uint64_t beyond = module.size();
     std::memcpy(&noTable[offsetof(Elf64_Ehdr, e_phoff)], &beyond, 8);
+    // The first two loaded segments: the first grown over the second (as one flipped byte of its
+    // memory size does), and the two swapped.
+    Bytes overlapping = module, swapped = module;
+    std::vector<size_t> loads;
+    for (size_t i = 0; i < header.e_phnum; ++i) {
+        const size_t at = header.e_phoff + i * sizeof(Elf64_Phdr);
+        Elf64_Phdr load;
+        std::memcpy(&load, module.data() + at, sizeof load);
+        if (load.p_type == PT_LOAD) loads.push_back(at);
+    }
+    ASSERT_GE(loads.size(), 2u);
+    Elf64_Phdr load;
+    std::memcpy(&load, module.data() + loads[0], sizeof load);
+    load.p_memsz += 0x28000000;
+    std::memcpy(&overlapping[loads[0]], &load, sizeof load);
+    std::memcpy(&swapped[loads[0]], module.data() + loads[1], sizeof(Elf64_Phdr));
+    std::memcpy(&swapped[loads[1]], module.data() + loads[0], sizeof(Elf64_Phdr));
     const std::string tableCut = "cut short: its program headers lie past its end";
+    const std::string layout = "its loaded segments overlap or are out of order";
     const std::string segmentCut = "cut short: a segment lies past its end";
     const std::string byTheLoader = "refused by the loader";
     const struct {
@@ -86,6 +105,8 @@ TEST_F(ModuleFile, OnlyFilesThatHoldEverySegmentFit) {
         {"a program header table past the end", noTable, tableCut},
         {"more program headers than the file holds", wideTable, tableCut},
         {"a segment past the end", farSegment, segmentCut},
+        {"a loaded segment that reaches over the next", overlapping, layout},
+        {"loaded segments out of order", swapped, layout},
         // What the loader refuses from the ELF header alone is left to it, with its own reason.
         {"a 32-bit file", otherClass, byTheLoader},
         {"the other byte order", otherOrder, byTheLoader},
