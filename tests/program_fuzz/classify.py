@@ -92,6 +92,15 @@ def crash_reason(obs):
     return None
 
 
+def reported_crash_alone(obs):
+    """The player's own crash report and status 1, with no other sign of a crash beside it."""
+    report = CRASH_TEXTS[0][0]
+    if obs.status != 1 or report not in obs.stderr:
+        return False
+    others = "\n".join(line for line in obs.stderr.splitlines() if report not in line)
+    return crash_reason(Observation(status=obs.status, stderr=others, killed=obs.killed)) is None
+
+
 def first_line_with(text, needle):
     for line in text.splitlines():
         if needle in line:
@@ -99,9 +108,14 @@ def first_line_with(text, needle):
     return needle
 
 
-def classify(obs):
+def classify(obs, module_changed=False):
+    """The verdict on a run. module_changed: the run changed the bytes of the level's module, which
+    the player runs as they are; a crash there that the player reports itself (its crash report and
+    status 1) is how a faulty module ends, not a fault of the engine, and counts as a refusal."""
     failures, reasons = [], {}
     reason = crash_reason(obs)
+    if reason and module_changed and reported_crash_alone(obs):
+        reason = None
     if reason:
         failures.append(CRASH)
         reasons[CRASH] = reason

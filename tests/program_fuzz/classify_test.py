@@ -117,6 +117,20 @@ class Rules(unittest.TestCase):
             with self.subTest(obs=obs):
                 self.assertEqual(classify.classify(obs).primary, expected)
 
+    def test_a_changed_module_may_crash_only_with_the_players_own_report(self):
+        O = classify.Observation
+        report = "[Engine Crash] FATAL ERROR: The engine core was aborted due to: SIGSEGV (Segmentation Fault)\n"
+        cases = [
+            (O(status=1, stderr=report), False, "crash"),
+            (O(status=1, stderr=report), True, "refusal"),
+            (O(status=-11), True, "crash"),  # killed without a report
+            (O(status=1, stderr="/src/a.cpp:12:5: runtime error: signed integer overflow\n" + report), True, "crash"),
+            (O(status=1, stderr=report, changed=["project: changed Levels/Main.json"]), True, "unsaved"),
+        ]
+        for obs, module_changed, expected in cases:
+            with self.subTest(obs=obs, module_changed=module_changed):
+                self.assertEqual(classify.classify(obs, module_changed).primary, expected)
+
     def test_all_failures_are_listed(self):
         obs = classify.Observation(status=-11, changed=["project: changed Levels/Main.json"])
         verdict = classify.classify(obs)

@@ -331,8 +331,9 @@ class Worker:
             return None
         spec, program, rng = prepared
         self.ensure_display()
+        module_changed = any(" (module)" in m for m in spec.mutations)
         obs, verdict = judge(self.display, program, self.watched_roots(), self.limits, rng, self.dir,
-                             self.inst.xclose)
+                             self.inst.xclose, module_changed)
         record = {
             "seed": seed, "program": spec.program, "mutations": spec.mutations, "class": verdict.primary,
             "failures": verdict.failures, "reason": verdict.reason, "status": obs.status,
@@ -348,14 +349,14 @@ class Worker:
         return record
 
 
-def judge(display, program, roots, limits, rng, folder, xclose):
+def judge(display, program, roots, limits, rng, folder, xclose, module_changed=False):
     """Runs the program with the folders in roots ({name: path}) fingerprinted before and after;
-    returns the Observation and its Verdict."""
+    returns the Observation and its Verdict (module_changed as classify.classify takes it)."""
     before = {name: tree.fingerprint(path) for name, path in roots.items()}
     obs = watch(display, program, limits, rng, folder, xclose)
     for name, path in roots.items():
         obs.changed += [name + ": " + c for c in tree.differences(before[name], tree.fingerprint(path))]
-    return obs, classify.classify(obs)
+    return obs, classify.classify(obs, module_changed)
 
 
 def keep(folder, out, record, keep_all=False):
