@@ -118,10 +118,14 @@ std::string StyleSheetProblem(std::string_view css) {
                 return "nests blocks deeper than " + std::to_string(kMaxBlockDepth) + " levels";
             prelude = i + 1;
         } else if (c == '}') {
-            if (!holdsRules.empty()) holdsRules.pop_back();
-            prelude = i + 1;
-        } else if (c == ';' && amongRules) {
-            prelude = i + 1;
+            // The layout library takes everything from the end of the last block to the next
+            // "{" as that rule's selector, a "}" that closes nothing included.
+            if (!holdsRules.empty()) {
+                holdsRules.pop_back();
+                prelude = i + 1;
+            }
+        } else if (c == ';' && amongRules && IsAtRule(css.substr(prelude, i - prelude))) {
+            prelude = i + 1;  // the end of a statement such as "@import ...;"
         }
     }
     return {};

@@ -38,6 +38,14 @@ protected:
 
 constexpr const char* kBox = " { width: 20px; height: 20px; background-color: ";
 
+// Declarations left over after a block's end, each ended by a "}" that closes nothing, as a
+// repeated piece of a sheet leaves them.
+std::string StrayBraces(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "#ff;\n  background-color: #20242ccc; font-size: 22px; }";
+    return text;
+}
+
 TEST_F(StyleSheets, ImportLoopsEndAtTheSheetMetAgain) {
     const struct {
         const char* what;
@@ -117,6 +125,10 @@ TEST_F(StyleSheets, SheetsBeyondTheLimitsRefuseTheirDocument) {
         {"blocks nested beyond it", NestedMedia(ui::kMaxBlockDepth + 1), "nests blocks deeper than 32 levels"},
         {"20,000 nested blocks", NestedMedia(20000), "nests blocks deeper than 32 levels"},
         {"a long list of short selectors", Chain(20000, ", ") + ", #r" + kBox + "#ff0000; }", ""},
+        // The layout library reads all from the last block's end to the next "{" as one selector.
+        {"a closing brace that closes nothing", "#r" + std::string(kBox) + "#ff0000; }\n} #q { color: #fff; }", ""},
+        {"10,000 closing braces that close nothing", "#r" + std::string(kBox) + "#ff0000; }" + StrayBraces(10000) +
+         "#q { color: #fff; }", "has a selector of more than 64 parts"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
